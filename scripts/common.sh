@@ -1,0 +1,45 @@
+# Shared by scripts/run, scripts/test and scripts/package. Sourced, not run.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# What building and running the program needs.
+RUN_PACKAGES=(
+  cmake make g++ pkg-config
+  qtbase5-dev libqt5svg5-dev libqt5svg5 libqt5serialport5-dev
+  libqwt-qt5-dev libzip-dev libpugixml-dev
+)
+# What the test run needs on top: test frameworks, an X server for
+# screenshots, a real spreadsheet program for round trips, clang for fuzzing.
+TEST_PACKAGES=(
+  libgtest-dev libbenchmark-dev
+  xvfb xauth
+  libreoffice-calc-nogui poppler-utils
+  clang libclang-rt-14-dev
+  desktop-file-utils appstream
+  libxlsxwriter-dev
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the packages that are missing; does nothing when all are present.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build <build-dir> [cmake options...]
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$ROOT/$dir" -j "$JOBS"
+}
