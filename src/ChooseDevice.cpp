@@ -1,1 +1,229 @@
-// placeholder: being written
+#include "ChooseDevice.h"
+
+#include "ChooserList.h"
+#include "DeviceWindow.h"
+#include "LoadMainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+
+bool operator==(const ActiveDevice& a, const ActiveDevice& b)
+{
+    const auto same_location = [](const std::optional<ScreenLocation>& x, const std::optional<ScreenLocation>& y) {
+        if (!x || !y)
+            return !x && !y;
+        return x->x == y->x && x->y == y->y;
+    };
+    return a.com_port == b.com_port && a.instance == b.instance
+        && same_location(a.starting_location_on_screen, b.starting_location_on_screen);
+}
+
+std::function<QSize()> primary_screen_available_size()
+{
+    return [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry().size() : QSize();
+    };
+}
+
+std::function<void(int)> quit_application()
+{
+    return [](int status) { QCoreApplication::exit(status); };
+}
+
+ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& chooser_platform, QWidget* parent)
+    : QMainWindow(parent)
+    , app(main_app)
+    , platform(chooser_platform)
+    , com_port_connection(chooser_platform.ports)
+{
+    connect(app, &QGuiApplication::lastWindowClosed, this, &ChooseDevice::closeEvent);
+
+    window = std::make_unique<LoadMainWindow>();
+    devices_combo_box = window->findChild<QComboBox*>(QStringLiteral("devices_combo_box"));
+    connect(devices_combo_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ChooseDevice::device_selected);
+
+    position_on_screen();
+    window->show();
+    window->installEventFilter(this);
+
+    auto* action_about = window->findChild<QAction*>(QStringLiteral("action_about"));
+    connect(action_about, &QAction::triggered, this, &ChooseDevice::about_menu_button_pressed);
+
+    connect(this, &ChooseDevice::devices_changed_signal, this, &ChooseDevice::devices_changed_signal_received);
+    emit devices_changed_signal(DeviceDictionary(), DeviceDictionary());
+
+    QTimer::singleShot(0, this, &ChooseDevice::check_for_device_changes);
+    connect(&check_devices_timer, &QTimer::timeout, this, &ChooseDevice::check_for_device_changes);
+    check_devices_timer.setInterval(2000);
+    check_devices_timer.start();
+}
+
+ChooseDevice::~ChooseDevice()
+{
+    // The chooser window goes before the device windows (Qt children of this
+    // object), each of which stops and joins its reader on destruction.
+    window.reset();
+}
+
+QSize ChooseDevice::chooser_size() const
+{
+    return window->size();
+}
+
+void ChooseDevice::position_on_screen()
+{
+    window->move(to_whole_pixels(chooser_location(platform.available_screen_size(), chooser_size())));
+}
+
+std::optional<ScreenLocation> ChooseDevice::determine_location_of_next_window() const
+{
+    std::vector<std::optional<ScreenLocation>> taken;
+    taken.reserve(active_devices_dictionary_list.size());
+    for (const ActiveDevice& record : active_devices_dictionary_list)
+        taken.push_back(record.starting_location_on_screen);
+    return next_window_location(platform.available_screen_size(), chooser_size(), taken);
+}
+
+void ChooseDevice::check_for_device_changes()
+{
+    DeviceDictionary found_now;
+    try {
+        found_now = com_port_connection.search_for_connected_devices();
+    } catch (const port_listing_error&) {
+        return;  // this check changes nothing; the next one tries again
+    }
+    if (found_now != previous_devices_dictionary
+        || active_devices_dictionary_list != previous_active_devices_dictionary_list) {
+        const DeviceDictionary found_before = previous_devices_dictionary;
+        previous_devices_dictionary = found_now;
+        emit devices_changed_signal(found_now, found_before);
+    }
+    previous_devices_dictionary = found_now;
+    previous_active_devices_dictionary_list = active_devices_dictionary_list;
+}
+
+void ChooseDevice::devices_changed_signal_received(const DeviceDictionary& found_now,
+                                                   const DeviceDictionary& found_before)
+{
+    connected_devices_dictionary = found_now;
+    load_connected_devices_to_combo_box(found_now, found_before);
+}
+
+void ChooseDevice::load_connected_devices_to_combo_box(const DeviceDictionary& found_now,
+                                                       const DeviceDictionary& found_before)
+{
+    const QString previous_current_text = devices_combo_box->currentText();
+    DeviceDictionary sensors_to_show = found_now;
+    for (const ActiveDevice& record : active_devices_dictionary_list)
+        sensors_to_show.remove(record.com_port);
+
+    const ChooserList list = build_chooser_list(sensors_to_show, active_devices_dictionary_list.size(),
+                                                previous_current_text, platform.os_kind);
+    {
+        const QSignalBlocker blocker(devices_combo_box);
+        devices_combo_box->clear();
+        for (const ChooserListItem& item : list.items) {
+            if (item.device)
+                devices_combo_box->addItem(item.text, QVariant::fromValue(*item.device));
+            else
+                devices_combo_box->addItem(item.text);
+        }
+        devices_combo_box->setCurrentIndex(list.current_index);
+    }
+
+    if (lone_sensor_just_appeared(found_now, found_before, active_devices_dictionary_list.size()))
+        devices_combo_box->setCurrentIndex(1);
+}
+
+void ChooseDevice::device_selected()
+{
+    const int index = devices_combo_box->currentIndex();
+    if (index <= 0)
+        return;
+    const QVariant data = devices_combo_box->itemData(index);
+    if (!data.canConvert<DeviceEntry>())
+        return;
+    const DeviceEntry device = data.value<DeviceEntry>();
+
+    auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app);
+    connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
+
+    const std::optional<ScreenLocation> location = determine_location_of_next_window();
+    if (location)
+        device_window->device_window->move(to_whole_pixels(*location));
+    active_devices_dictionary_list.push_back({device.com_port, device_window, location});
+    check_for_device_changes();
+}
+
+void ChooseDevice::device_closed_signal_received(const QString& com_port)
+{
+    const auto record = std::find_if(active_devices_dictionary_list.begin(), active_devices_dictionary_list.end(),
+                                     [&](const ActiveDevice& active) { return active.com_port == com_port; });
+    if (record != active_devices_dictionary_list.end()) {
+        DeviceWindow* closed = record->instance;
+        active_devices_dictionary_list.erase(record);
+        // Its reader has been joined and its port closed; the object can go
+        // once the emission that brought us here has unwound.
+        closed->deleteLater();
+    }
+    check_for_device_changes();
+}
+
+bool ChooseDevice::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window.get() && event->type() == QEvent::Close) {
+        closeEvent();
+        return true;
+    }
+    return false;
+}
+
+void ChooseDevice::closeEvent()
+{
+    if (check_devices_timer.isActive())
+        check_devices_timer.stop();
+    const std::vector<ActiveDevice> open_windows = active_devices_dictionary_list;
+    for (const ActiveDevice& record : open_windows)
+        record.instance->close_device();
+    platform.end_program(0);
+}
+
+QString about_text()
+{
+    const QStringList lines = {
+        QString(),
+        QString(),
+        QStringLiteral("Caldrix"),
+        QStringLiteral("Version " CALDRIX_VERSION),
+        QString(),
+        QString(),
+        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -- - - - - - - -"),
+        QString(),
+        QStringLiteral("User interface framework uses an unmodified version of ") + QStringLiteral("Qt ")
+            + QLatin1String(qVersion()) + QLatin1Char(' '),
+        QString(),
+        QStringLiteral("Thank you to Qt Group for making it open source "),
+        QStringLiteral("under the LGPLv3 licence"),
+        QString(),
+        QString(),
+        QString(),
+    };
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ChooseDevice::about_menu_button_pressed()
+{
+    QMessageBox about(QMessageBox::Information, QStringLiteral("Information About Caldrix"), about_text(),
+                      QMessageBox::NoButton, window.get());
+    about.addButton(QStringLiteral("Ok"), QMessageBox::RejectRole);
+    about.exec();
+}

@@ -1,1 +1,23 @@
-int main() { return 0; }
+#include "ChooseDevice.h"
+#include "PortFacility.h"
+#include "Platform.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    if (running_os_kind() == OsKind::Posix)
+        qputenv("QT_MAC_WANTS_LAYER", "1");
+    Q_INIT_RESOURCE(resource);
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")));
+
+    const QtSerialPortFacility ports;
+    const SystemClock clock;
+    const ChooserPlatform platform{ports, clock, running_os_kind(), primary_screen_available_size(),
+                                   quit_application()};
+    ChooseDevice chooser(&app, platform);
+    return QApplication::exec();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "COMportConnection.h"
+#include "DeviceDictionary.h"
+#include "Platform.h"
+#include "WindowPlacement.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QApplication;
+class QComboBox;
+class DeviceWindow;
+class LoadMainWindow;
+
+// The few things the chooser and its device windows take from the machine.
+// The program hands in the real ones; tests hand in fakes.
+struct ChooserPlatform {
+    const SerialPortFacility& ports;
+    const Clock& clock;
+    OsKind os_kind;
+    std::function<QSize()> available_screen_size;  // of the primary screen's available geometry
+    std::function<void(int)> end_program;          // ends the process's event loop with a status
+};
+
+// Default wiring of ChooserPlatform to the running system.
+std::function<QSize()> primary_screen_available_size();
+std::function<void(int)> quit_application();
+
+struct ActiveDevice {
+    QString com_port;
+    DeviceWindow* instance = nullptr;  // compared by identity
+    std::optional<ScreenLocation> starting_location_on_screen;
+    friend bool operator==(const ActiveDevice& a, const ActiveDevice& b);
+};
+
+// The chooser: lists the sensors that have no window open, polls for them,
+// opens and tracks one device window per sensor and ends the program.
+class ChooseDevice : public QMainWindow {
+    Q_OBJECT
+public:
+    ChooseDevice(QApplication* main_app, const ChooserPlatform& platform, QWidget* parent = nullptr);
+    ~ChooseDevice() override;
+
+    QApplication* app;
+    const ChooserPlatform platform;
+    COMportConnection com_port_connection;
+    DeviceDictionary connected_devices_dictionary;
+    std::vector<ActiveDevice> active_devices_dictionary_list;
+    std::unique_ptr<LoadMainWindow> window;
+    QComboBox* devices_combo_box;
+    DeviceDictionary previous_devices_dictionary;
+    std::vector<ActiveDevice> previous_active_devices_dictionary_list;
+    QTimer check_devices_timer;
+
+    void position_on_screen();
+    std::optional<ScreenLocation> determine_location_of_next_window() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    using QMainWindow::closeEvent;
+
+signals:
+    void devices_changed_signal(const DeviceDictionary& found_now, const DeviceDictionary& found_before);
+
+public slots:
+    void check_for_device_changes();
+    void devices_changed_signal_received(const DeviceDictionary& found_now, const DeviceDictionary& found_before);
+    void load_connected_devices_to_combo_box(const DeviceDictionary& found_now, const DeviceDictionary& found_before);
+    void device_selected();
+    void device_closed_signal_received(const QString& com_port);
+    void closeEvent();
+    void about_menu_button_pressed();
+
+private:
+    QSize chooser_size() const;
+};
+
+// The About box's text: fifteen lines.
+QString about_text();

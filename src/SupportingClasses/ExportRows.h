@@ -1,0 +1,54 @@
+#pragma once
+
+#include "MeasurementText.h"
+#include "Platform.h"
+#include "TemplateWorkbook.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The rows of a saved workbook, made from the recording as it stood when
+// Save was pressed, in the unit chosen at that moment. Rows are made one at
+// a time while the workbook is written, so a long recording is not copied.
+// The recording only grows while the save dialog is open (the dialog is
+// modal, so it cannot be cleared or restarted), so its first row_count()
+// rows stay as they were.
+template <typename Recording>
+class ExportRows final : public RowSource {
+public:
+    ExportRows(const Recording& recording, const QString& unit_selector_text)
+        : recording_(recording)
+        , count_(recording.size())
+        , fahrenheit_(is_fahrenheit_text(unit_selector_text))
+    {
+    }
+
+    std::size_t row_count() const override { return count_; }
+
+    void fill_row(std::size_t index, std::vector<CellValue>& cells) const override
+    {
+        const auto& row = recording_[index];
+        cells.clear();
+        cells.emplace_back(row.time_text().toStdString());
+        cells.emplace_back(row.seconds_since_start());
+        cells.emplace_back(fahrenheit_ ? row.fahrenheit() : row.celsius());
+        cells.emplace_back(std::string(fahrenheit_ ? "\u00b0F" : "\u00b0C"));
+    }
+
+private:
+    const Recording& recording_;
+    const std::size_t count_;
+    const bool fahrenheit_;
+};
+
+// Where the save dialog starts: none on Windows without USERPROFILE, where
+// the save ends before the dialog opens.
+std::optional<QString> default_save_folder(OsKind os, const QString& home_directory,
+                                           const std::optional<QString>& user_profile);
+
+// USERPROFILE when set.
+std::optional<QString> user_profile_directory();
+
+// "Temp-Recording--" and the local time, English month, no extension.
+QString default_file_name(std::int64_t now_us);
