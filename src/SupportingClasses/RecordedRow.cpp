@@ -1,0 +1,33 @@
+#include "RecordedRow.h"
+
+#include "MeasurementText.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+std::int64_t whole_seconds(std::int64_t time_us)
+{
+    constexpr std::int64_t per_second = 1'000'000;
+    return time_us / per_second - (time_us % per_second < 0 ? 1 : 0);
+}
+
+} // namespace
+
+RecordedRow::RecordedRow(std::int64_t time_us, double seconds_since_start, double celsius)
+    : m_time_us(time_us), m_seconds_since_start(seconds_since_start), m_celsius(celsius)
+{
+}
+
+QString RecordedRow::time_text() const
+{
+    // The C locale's month names are the English abbreviations.
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole_seconds(m_time_us), Qt::LocalTime);
+    return QLocale::c().toString(local, QStringLiteral("MMM-dd-yyyy HH:mm:ss"));
+}
+
+double RecordedRow::fahrenheit() const
+{
+    return celsius_to_fahrenheit(m_celsius);
+}
