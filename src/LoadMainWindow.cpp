@@ -1,1 +1,6 @@
-// placeholder: being written
+#include "LoadMainWindow.h"
+
+LoadMainWindow::LoadMainWindow()
+{
+    ui.setupUi(this);
+}

@@ -1,1 +1,6 @@
-// placeholder: being written
+#include "LoadDeviceWindow.h"
+
+LoadDeviceWindow::LoadDeviceWindow()
+{
+    ui.setupUi(this);
+}
