@@ -1,0 +1,31 @@
+# The Debian package, built by ./scripts/package (cpack -G DEB in a build
+# folder). It installs under /usr, so the udev rule lands in /usr/lib/udev/rules.d.
+
+set(CALDRIX_PACKAGE_MAINTAINER "Caldrix maintainers <maintainers@caldrix.invalid>" CACHE STRING
+  "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME caldrix)
+set(CPACK_PACKAGE_VENDOR "Caldrix")
+set(CPACK_PACKAGE_CONTACT "${CALDRIX_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Show, record and save the readings of USB temperature sensors")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Caldrix lists the USB temperature sensors that are plugged in (USB serial ports \
+with VID 0483 and PID 5740) and opens one window per sensor with its live reading in \
+degrees Celsius or Fahrenheit. It records readings at a chosen interval while plotting \
+them live, and saves a recording to an .xlsx workbook made from a shipped template. \
+A udev rule gives the logged-in user access to the sensor and keeps ModemManager off it.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the linked libraries; the SVG icon engine is a Qt
+# plugin loaded at run time, so its package is named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5svg5")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
