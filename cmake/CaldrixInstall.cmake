@@ -17,7 +17,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-caldrix-sensor.rules DESTINATIO
 # and /usr/local; elsewhere the rule has to be copied by hand.
 if(NOT IS_ABSOLUTE "${CALDRIX_UDEV_RULES_DIR}")
   string(CONFIGURE [[
-    if(NOT CMAKE_INSTALL_PREFIX MATCHES "^/(usr|usr/local)?/?$")
+    if(NOT CMAKE_INSTALL_PREFIX MATCHES "^(/usr|/usr/local)?/?$")
       message(STATUS "udev reads no rules under ${CMAKE_INSTALL_PREFIX}: copy "
         "${CMAKE_INSTALL_PREFIX}/@CALDRIX_UDEV_RULES_DIR@/70-caldrix-sensor.rules to /etc/udev/rules.d/")
     endif()

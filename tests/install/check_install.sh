@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Installs a build into a staging folder under /usr, as the Debian package
+# does, and checks what a desktop user gets: which files land where, the
+# desktop entry, the metainfo, the udev rule, and that a program in the
+# installed bin/ finds the installed template through resource_path.
+#   check_install.sh <build folder> <caldrix-resource-check program>
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$1"
+resource_check="$2"
+app_id=org.caldrix.Caldrix
+icon_sizes=(48 64 128 256)
+rule_name=70-caldrix-sensor.rules
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+stage="$scratch/stage"
+usr="$stage/usr"
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; exit 1; }
+
+echo "== installed files"
+expected=(
+    usr/bin/caldrix
+    usr/share/caldrix/Assets/ExcelTemplate.xlsx
+    "usr/share/applications/$app_id.desktop"
+    "usr/share/metainfo/$app_id.metainfo.xml"
+    "usr/lib/udev/rules.d/$rule_name"
+)
+for size in "${icon_sizes[@]}"; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
+    fail "the installed files are not the expected ones (< expected, > installed)"
+[[ -x "$usr/bin/caldrix" ]] || fail "bin/caldrix is not executable"
+cmp -s "$root/Assets/ExcelTemplate.xlsx" "$usr/share/caldrix/Assets/ExcelTemplate.xlsx" ||
+    fail "the installed template differs from Assets/ExcelTemplate.xlsx"
+
+echo "== theme icons"
+png_header() { od -An -tu1 -N24 "$1" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+for size in "${icon_sizes[@]}"; do
+    icon="$usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    [[ -f "$icon" ]] || continue
+    read -ra header <<<"$(png_header "$icon")"
+    # PNG signature, then the IHDR chunk with width and height as 32-bit big-endian numbers.
+    [[ "${header[*]:0:8}" == "137 80 78 71 13 10 26 10" ]] || { fail "$icon is not a PNG"; continue; }
+    width=$(( (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19] ))
+    height=$(( (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23] ))
+    [[ "$width x $height" == "$size x $size" ]] || fail "$icon is $width x $height, not $size x $size"
+done
+
+echo "== desktop entry"
+desktop="$usr/share/applications/$app_id.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+for line in "Name=Caldrix" "Exec=caldrix" "Icon=$app_id" "Terminal=false" "Type=Application"; do
+    grep -qx "$line" "$desktop" || fail "$desktop lacks $line"
+done
+grep -q '^Comment=.' "$desktop" || fail "$desktop has no Comment"
+grep -q '^Categories=.' "$desktop" || fail "$desktop has no Categories"
+
+echo "== metainfo"
+appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "appstreamcli rejects the metainfo"
+# The tree check also ties the metainfo to the desktop entry and the icons.
+appstreamcli validate-tree --no-net "$stage" || fail "appstreamcli rejects the installed tree"
+
+echo "== udev rule"
+rule="$usr/lib/udev/rules.d/$rule_name"
+# uaccess is applied by 73-seat-late.rules, so the tag must be set before it.
+[[ "$rule_name" < "73-seat-late.rules" ]] || fail "$rule_name does not sort before 73-seat-late.rules"
+for part in 'SUBSYSTEM=="tty"' 'ATTRS{idVendor}=="0483"' 'ATTRS{idProduct}=="5740"' \
+    'TAG+="uaccess"' 'ENV{ID_MM_DEVICE_IGNORE}="1"'; do
+    grep -v '^[[:space:]]*#' "$rule" | grep -qF "$part" || fail "$rule lacks $part"
+done
+if udevadm verify --help >/dev/null 2>&1; then
+    udevadm verify --resolve-names=never "$rule" || fail "udevadm verify rejects $rule"
+fi
+"$here/check_udev_rules.sh" "$rule" || fail "$rule does not parse"
+# The syntax check has to catch each of these faults.
+bad_rules=(
+    'SUBSYSTEM="tty", TAG+="uaccess"'
+    'SUBSYSTEM=="tty", TAG+="uaccess'
+    'SUBSYSTEM=="tty", TAGS+="uaccess"'
+    'SUBSYSTEM=="tty", TAGG+="uaccess"'
+    'ATTRS=="0483", TAG+="uaccess"'
+    'SUBSYSTEM{tty}=="tty", TAG+="uaccess"'
+    'SUBSYSTEM=="tty", ATTRS{idVendor}=="0483"'
+    'SUBSYSTEM=="tty", TAG+="uaccess",'
+    'SUBSYSTEM=="tty" TAG+="uaccess"'
+    'SUBSYSTEM=="tty", \'
+)
+for bad_rule in "${bad_rules[@]}"; do
+    printf '%s\n' "$bad_rule" >"$scratch/bad.rules"
+    if "$here/check_udev_rules.sh" "$scratch/bad.rules" 2>/dev/null; then
+        fail "the udev rule check accepts: $bad_rule"
+    fi
+done
+
+echo "== template lookup from the installed program"
+cp "$resource_check" "$usr/bin/caldrix-resource-check"
+# An empty working folder: a path left relative would not find the template.
+mkdir "$scratch/elsewhere"
+if found="$(cd "$scratch/elsewhere" && "$usr/bin/caldrix-resource-check")"; then
+    [[ "$(realpath -m "$found")" == "$(realpath "$usr/share/caldrix/Assets/ExcelTemplate.xlsx")" ]] ||
+        fail "resource_path gave $found, not the installed template"
+else
+    fail "caldrix-resource-check found no template (it gave: $found)"
+fi
+
+if [[ $failures -ne 0 ]]; then
+    echo "$failures install checks failed" >&2
+    exit 1
+fi
+echo "install checks passed"
