@@ -1,0 +1,287 @@
+#include "ManualClock.h"
+#include "RecordingFunctions.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_scale_div.h>
+#include <qwt_text.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr std::int64_t second_us = 1'000'000;
+// 2021-03-05 12:00:00 UTC; tests state times relative to it.
+constexpr std::int64_t start_us = 1'614'945'600 * second_us;
+
+std::int64_t after(double seconds)
+{
+    return start_us + std::llround(seconds * second_us);
+}
+
+// Seconds since start as the store computes them from the clock's microseconds.
+double since_start(double seconds)
+{
+    return static_cast<double>(after(seconds) - start_us) / second_us;
+}
+
+class RecordingFunctionsTest : public ::testing::Test {
+protected:
+    RecordingFunctionsTest()
+    {
+        units.addItems({QStringLiteral("Celcius"), QStringLiteral("Fahrenheit")});
+        clock.set_us(start_us);
+        store.start_timer();
+    }
+
+    // Offers a measurement text at a time counted from the recording's start.
+    void offer_at(double seconds, const QString& text = QStringLiteral("21.5"),
+        const QString& interval = QStringLiteral("100ms"))
+    {
+        clock.set_us(after(seconds));
+        store.save_data_to_list(text, interval);
+    }
+
+    std::vector<double> recorded_seconds() const
+    {
+        std::vector<double> seconds;
+        for (const RecordedRow& row : store.current_recorded_data_list())
+            seconds.push_back(row.seconds_since_start());
+        return seconds;
+    }
+
+    std::vector<double> curve_y() const
+    {
+        std::vector<double> y;
+        for (std::size_t i = 0; i < store.data_line()->dataSize(); ++i)
+            y.push_back(store.data_line()->sample(i).y());
+        return y;
+    }
+
+    QString left_axis_title() const { return plot.axisTitle(QwtPlot::yLeft).text(); }
+
+    ManualClock clock;
+    QComboBox units;
+    QwtPlot plot;
+    RecordingFunctions store{nullptr, &units, &plot, clock};
+};
+
+const QString celsius_title = QStringLiteral("<h1 style=\"color:gray;\">°C</h1>");
+const QString fahrenheit_title = QStringLiteral("<h1 style=\"color:gray;\">°F</h1>");
+
+TEST_F(RecordingFunctionsTest, RecordsOnlyAfterMoreThanTheIntervalText)
+{
+    const std::pair<QString, double> intervals[] = {
+        {QStringLiteral("100ms"), 0.1}, {QStringLiteral("1s"), 1.0}, {QStringLiteral("10s"), 10.1},
+        {QStringLiteral("1m"), 60}, {QStringLiteral("10m"), 600}, {QStringLiteral("1h"), 3600},
+        {QStringLiteral("2h"), 0.1}, {QString(), 0.1},
+    };
+    for (const auto& [text, interval] : intervals) {
+        SCOPED_TRACE(text.toStdString());
+        clock.set_us(start_us);
+        store.clear_recording();
+        store.start_timer();
+        offer_at(interval, QStringLiteral("20"), text);
+        EXPECT_TRUE(store.current_recorded_data_list().empty());
+        offer_at(interval + 1e-6, QStringLiteral("20"), text);
+        EXPECT_EQ(recorded_seconds(), std::vector<double>{since_start(interval + 1e-6)});
+    }
+}
+
+TEST_F(RecordingFunctionsTest, KeepsToTheIntervalAtASteadyPace)
+{
+    struct Pace {
+        QString interval;
+        double every_seconds;
+        std::vector<double> recorded;
+    };
+    const Pace paces[] = {
+        {QStringLiteral("1s"), 1.0, {2, 4, 6, 8, 10}},
+        {QStringLiteral("10s"), 1.0, {11, 22, 33, 44, 55}},
+        {QStringLiteral("100ms"), 0.05, {0.15, 0.3, 0.45, 0.6}},
+    };
+    for (const Pace& pace : paces) {
+        SCOPED_TRACE(pace.interval.toStdString());
+        clock.set_us(start_us);
+        store.clear_recording();
+        store.start_timer();
+        const double last = pace.recorded.back();
+        for (int i = 1; i * pace.every_seconds <= last + 1e-9; ++i)
+            offer_at(i * pace.every_seconds, QStringLiteral("20"), pace.interval);
+        const std::vector<double> seconds = recorded_seconds();
+        ASSERT_EQ(seconds.size(), pace.recorded.size());
+        for (std::size_t i = 0; i < seconds.size(); ++i)
+            EXPECT_NEAR(seconds[i], pace.recorded[i], 1e-9);
+    }
+}
+
+TEST_F(RecordingFunctionsTest, TakesTheReferenceFromASecondClockReading)
+{
+    // Every reading of the clock moves it on by 10 µs.
+    clock.set_tick_us(10);
+    offer_at(1.5, QStringLiteral("20"), QStringLiteral("1s"));
+    ASSERT_EQ(store.current_recorded_data_list().size(), 1u);
+    const RecordedRow& row = store.current_recorded_data_list().front();
+    // Time and seconds come from one reading, taken before the reference.
+    EXPECT_EQ(row.time_us(), after(1.5));
+    EXPECT_EQ(row.seconds_since_start(), since_start(1.5));
+
+    // 1 s + 5 µs after the first reading, but only 1 s - 5 µs after the reference.
+    offer_at(2.500005, QStringLiteral("20"), QStringLiteral("1s"));
+    EXPECT_EQ(store.current_recorded_data_list().size(), 1u);
+}
+
+TEST_F(RecordingFunctionsTest, FirstRecordedReadingSetsTheAxisTitleEvenOnCelcius)
+{
+    plot.setAxisTitle(QwtPlot::yLeft, QStringLiteral("not yet set"));
+    offer_at(0.5);
+    EXPECT_EQ(left_axis_title(), celsius_title);
+    // Equal to the rich-text title only when it is not held as plain text.
+    const QwtText title = plot.axisTitle(QwtPlot::yLeft);
+    QwtText rich(celsius_title, QwtText::RichText);
+    rich.setRenderFlags(title.renderFlags());
+    EXPECT_EQ(title, rich);
+    EXPECT_EQ(store.last_temperature_unit_selection(), QStringLiteral("Celcius"));
+    EXPECT_EQ(store.data_line()->pen().color(), QColor(Qt::blue));
+}
+
+TEST_F(RecordingFunctionsTest, UnitSwitchTakesEffectAtTheNextRecordedReading)
+{
+    offer_at(0.5, QStringLiteral("20"));
+    offer_at(1.0, QStringLiteral("25"));
+    units.setCurrentIndex(1);
+    offer_at(1.05, QStringLiteral("30"));  // too soon: not recorded
+    EXPECT_EQ(curve_y(), (std::vector<double>{20, 25}));
+    EXPECT_EQ(left_axis_title(), celsius_title);
+
+    offer_at(1.5, QStringLiteral("30"));
+    EXPECT_EQ(curve_y(), (std::vector<double>{68, 77, 86}));
+    EXPECT_EQ(store.graph_y_axis_list(), store.graph_y_axis_list_fahrenheit());
+    EXPECT_EQ(left_axis_title(), fahrenheit_title);
+    EXPECT_EQ(store.last_temperature_unit_selection(), QStringLiteral("Fahrenheit"));
+
+    units.setCurrentIndex(0);
+    offer_at(2.0, QStringLiteral("35"));
+    EXPECT_EQ(curve_y(), (std::vector<double>{20, 25, 30, 35}));
+    EXPECT_EQ(left_axis_title(), celsius_title);
+}
+
+TEST_F(RecordingFunctionsTest, ThinsTheWorkedExampleAtTwoHundredSeconds)
+{
+    const std::pair<double, double> rows[] = {{0.25, 20.0}, {0.5, 20.0}, {0.75, 25.0}, {1.0, 21.0},
+        {1.25, 20.0}, {1.5, 22.5}, {1.75, 25.0}, {2.5, 23.0}, {2.75, 24.0}, {3.25, 24.5},
+        {5.5, 25.5}, {5.75, 26.0}, {5.9, 26.5}};
+    for (const auto& [seconds, celsius] : rows)
+        offer_at(seconds, QString::number(celsius));
+    ASSERT_EQ(store.current_recorded_data_list().size(), 13u);
+
+    clock.set_us(after(200));
+    store.compressGraphData();
+    const std::vector<double> x = {0.25, 0.5, 1.5, 3.25, 5.5, 5.75};
+    const std::vector<double> celsius = {20.0, 25.0, 20.0, 24.5, 25.5, 26.0};
+    const std::vector<double> fahrenheit = {68.0, 77.0, 68.0, 76.1, 77.9, 78.8};
+    ASSERT_EQ(store.graph_x_axis_list().size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(store.graph_x_axis_list()[i], x[i]);
+        EXPECT_DOUBLE_EQ(store.graph_y_axis_list_celsius()[i], celsius[i]);
+        EXPECT_DOUBLE_EQ(store.graph_y_axis_list_fahrenheit()[i], fahrenheit[i]);
+    }
+    EXPECT_EQ(store.current_recorded_data_list().size(), 13u);
+    EXPECT_EQ(store.current_recorded_data_list()[3].celsius(), 21.0);
+}
+
+TEST_F(RecordingFunctionsTest, ThinsBeforeAddingOnceThePlotHolds301Points)
+{
+    for (int i = 1; i <= 301; ++i)
+        offer_at(i * 0.2, QString::number(20 + i % 7));
+    EXPECT_EQ(store.graph_x_axis_list().size(), 301u);
+    EXPECT_EQ(store.data_line()->dataSize(), 301u);
+
+    offer_at(302 * 0.2, QStringLiteral("30"));
+    EXPECT_EQ(store.graph_x_axis_list().size(), 201u);
+    EXPECT_EQ(store.graph_x_axis_list().back(), since_start(302 * 0.2));
+    EXPECT_EQ(store.data_line()->dataSize(), 201u);
+    ASSERT_EQ(store.current_recorded_data_list().size(), 302u);
+    EXPECT_EQ(store.current_recorded_data_list()[150].celsius(), 20 + 151 % 7);
+
+    for (int i = 303; i <= 2000; ++i) {
+        offer_at(i * 0.2);
+        ASSERT_LE(store.data_line()->dataSize(), 301u);
+    }
+    EXPECT_EQ(store.current_recorded_data_list().size(), 2000u);
+}
+
+TEST_F(RecordingFunctionsTest, ClockSetBackRecordsNothingUntilItPassesTheReference)
+{
+    offer_at(10.0);
+    clock.set_us(after(10.0 - 3600));
+    for (const double seconds : {10.0 - 3600, 5.0, 10.0, 10.1})
+        offer_at(seconds);
+    EXPECT_EQ(recorded_seconds(), std::vector<double>{10.0});
+    offer_at(10.1 + 1e-6);
+    EXPECT_EQ(recorded_seconds(), (std::vector<double>{10.0, since_start(10.1 + 1e-6)}));
+}
+
+TEST_F(RecordingFunctionsTest, NonNumbersChangeNothing)
+{
+    for (const QString& text : {QString(), QStringLiteral("abc"), QStringLiteral("23,5"), QStringLiteral("0x10")})
+        offer_at(0.5, text);
+    EXPECT_TRUE(store.current_recorded_data_list().empty());
+    EXPECT_TRUE(store.graph_x_axis_list().empty());
+    EXPECT_EQ(store.last_temperature_unit_selection(), QStringLiteral("Celsius"));
+    // The reference is still the start: a number right after is recorded.
+    offer_at(0.5);
+    EXPECT_EQ(recorded_seconds(), std::vector<double>{0.5});
+}
+
+TEST_F(RecordingFunctionsTest, KeepsNonFiniteReadingsButNeverDrawsThem)
+{
+    units.setCurrentIndex(1);
+    const QString texts[] = {QStringLiteral("20"), QStringLiteral("inf"), QStringLiteral("nan"),
+        QStringLiteral("-1e400"), QStringLiteral("22")};
+    for (int i = 0; i < 5; ++i)
+        offer_at(0.5 * (i + 1), texts[i]);
+    ASSERT_EQ(store.current_recorded_data_list().size(), 5u);
+    EXPECT_TRUE(std::isinf(store.current_recorded_data_list()[1].fahrenheit()));
+    EXPECT_TRUE(std::isnan(store.current_recorded_data_list()[2].celsius()));
+    EXPECT_EQ(store.graph_y_axis_list().size(), 5u);
+    EXPECT_EQ(curve_y(), (std::vector<double>{68.0, 22 * 1.8 + 32}));
+    const QwtScaleDiv& scale = plot.axisScaleDiv(QwtPlot::yLeft);
+    EXPECT_GE(scale.lowerBound(), 60);
+    EXPECT_LE(scale.upperBound(), 80);
+}
+
+TEST_F(RecordingFunctionsTest, ClearedRecordingKeepsTheCurveUntilTheNextRecordedReading)
+{
+    offer_at(0.5, QStringLiteral("20"));
+    offer_at(1.0, QStringLiteral("21"));
+    store.clear_recording();
+    EXPECT_TRUE(store.current_recorded_data_list().empty());
+    EXPECT_TRUE(store.graph_x_axis_list().empty());
+    EXPECT_TRUE(store.graph_y_axis_list_celsius().empty());
+    EXPECT_TRUE(store.graph_y_axis_list_fahrenheit().empty());
+    EXPECT_EQ(curve_y(), (std::vector<double>{20, 21}));
+
+    clock.set_us(after(100));
+    store.start_timer();
+    offer_at(100.5, QStringLiteral("30"));
+    EXPECT_EQ(curve_y(), std::vector<double>{30});
+    EXPECT_EQ(recorded_seconds(), std::vector<double>{0.5});
+}
+
+TEST(RecordedRow, TimeTextHasTheEnglishMonthWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime local(QDate(2021, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
+    const RecordedRow row(local.toMSecsSinceEpoch() * 1000 + 999'999, 1.5, 20.0);
+    EXPECT_EQ(row.time_text(), QStringLiteral("Mar-05-2021 14:07:09"));
+    QLocale::setDefault(previous);
+}
+
+} // namespace
