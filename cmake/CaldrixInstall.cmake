@@ -34,6 +34,9 @@ foreach(size IN LISTS CALDRIX_ICON_SIZES)
 endforeach()
 add_executable(caldrix_make_icons ${PROJECT_SOURCE_DIR}/packaging/make_icons/make_icons.cpp)
 target_link_libraries(caldrix_make_icons PRIVATE Qt5::Gui caldrix_options)
+# A build step, not part of the program: sanitizer builds leave it plain, as
+# TSan reports Qt's uninstrumented scaling threads and would stop the build.
+set_target_properties(caldrix_make_icons PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
 add_custom_command(OUTPUT ${CALDRIX_THEME_ICONS}
   COMMAND caldrix_make_icons ${CALDRIX_PRODUCT_ICON} ${CALDRIX_HICOLOR_DIR} ${CALDRIX_APP_ID} ${CALDRIX_ICON_SIZES}
   DEPENDS caldrix_make_icons ${CALDRIX_PRODUCT_ICON}

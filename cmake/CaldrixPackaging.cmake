@@ -9,12 +9,15 @@ set(CPACK_PACKAGE_NAME caldrix)
 set(CPACK_PACKAGE_VENDOR "Caldrix")
 set(CPACK_PACKAGE_CONTACT "${CALDRIX_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Show, record and save the readings of USB temperature sensors")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Caldrix lists the USB temperature sensors that are plugged in (USB serial ports \
-with VID 0483 and PID 5740) and opens one window per sensor with its live reading in \
-degrees Celsius or Fahrenheit. It records readings at a chosen interval while plotting \
-them live, and saves a recording to an .xlsx workbook made from a shipped template. \
-A udev rule gives the logged-in user access to the sensor and keeps ModemManager off it.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Caldrix lists the USB temperature sensors that are plugged in (USB serial"
+  "ports with VID 0483 and PID 5740) and opens one window per sensor with its"
+  "live reading in degrees Celsius or Fahrenheit. It records readings at a"
+  "chosen interval while plotting them live, and saves a recording to an .xlsx"
+  "workbook made from a shipped template."
+  ""
+  "A udev rule gives the user logged in at the screen access to the sensor and"
+  "keeps ModemManager from probing it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
