@@ -2,7 +2,8 @@
 # Installs a build into a staging folder under /usr, as the Debian package
 # does, and checks what a desktop user gets: which files land where, the
 # desktop entry, the metainfo, the udev rule, and that a program in the
-# installed bin/ finds the installed template through resource_path.
+# installed bin/ finds the installed template through resource_path and saves
+# a workbook from it.
 #   check_install.sh <build folder> <caldrix-resource-check program>
 set -euo pipefail
 
@@ -78,7 +79,7 @@ rule="$usr/lib/udev/rules.d/$rule_name"
 [[ "$rule_name" < "73-seat-late.rules" ]] || fail "$rule_name does not sort before 73-seat-late.rules"
 for part in 'SUBSYSTEM=="tty"' 'ATTRS{idVendor}=="0483"' 'ATTRS{idProduct}=="5740"' \
     'TAG+="uaccess"' 'ENV{ID_MM_DEVICE_IGNORE}="1"'; do
-    grep -v '^[[:space:]]*#' "$rule" | grep -qF "$part" || fail "$rule lacks $part"
+    grep -v '^[[:space:]]*#' "$rule" | grep -F "$part" >/dev/null || fail "$rule lacks $part"
 done
 if udevadm verify --help >/dev/null 2>&1; then
     udevadm verify --resolve-names=never "$rule" || fail "udevadm verify rejects $rule"
@@ -104,15 +105,24 @@ for bad_rule in "${bad_rules[@]}"; do
     fi
 done
 
-echo "== template lookup from the installed program"
+echo "== template lookup and a save from the installed program"
 cp "$resource_check" "$usr/bin/caldrix-resource-check"
 # An empty working folder: a path left relative would not find the template.
 mkdir "$scratch/elsewhere"
-if found="$(cd "$scratch/elsewhere" && "$usr/bin/caldrix-resource-check")"; then
+saved="$scratch/saved.xlsx"
+marker=CALDRIX-INSTALL-CHECK-B1
+if found="$(cd "$scratch/elsewhere" && "$usr/bin/caldrix-resource-check" "$marker" "$saved")"; then
     [[ "$(realpath -m "$found")" == "$(realpath "$usr/share/caldrix/Assets/ExcelTemplate.xlsx")" ]] ||
         fail "resource_path gave $found, not the installed template"
+    if [[ ! -f "$saved" ]]; then
+        fail "no workbook was saved"
+    elif unzip -tq "$saved" >/dev/null; then
+        unzip -p "$saved" 'xl/*' | grep -F "$marker" >/dev/null || fail "the saved workbook does not hold the text set in B1"
+    else
+        fail "the saved workbook is not a zip archive"
+    fi
 else
-    fail "caldrix-resource-check found no template (it gave: $found)"
+    fail "caldrix-resource-check failed (it found: $found)"
 fi
 
 if [[ $failures -ne 0 ]]; then
