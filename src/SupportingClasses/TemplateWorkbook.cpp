@@ -1,1 +1,310 @@
-// placeholder: being written
+#include "TemplateWorkbook.h"
+
+#include "ChartRanges.h"
+#include "SheetStream.h"
+#include "SheetXml.h"
+#include "WorkbookParts.h"
+#include "ZipArchive.h"
+
+#include <algorithm>
+#include <ctime>
+#include <list>
+#include <map>
+#include <stdexcept>
+#include <variant>
+
+namespace {
+
+constexpr const char* chart_content_type = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+
+// Fastest deflate: the sheet XML is repetitive enough that stronger levels
+// gain a few percent in size for several times the time.
+constexpr zip_uint32_t compression_level = 1;
+
+struct EditedSheet {
+    std::string name;
+    std::string part;
+    SheetXml xml;
+    std::vector<const RowSource*> rows;
+};
+
+// The rows in pieces of at most `capacity`, one per sheet; the first piece
+// is there even when there are no rows.
+std::vector<std::vector<RowSlice>> split_rows(const std::vector<const RowSource*>& sources, std::size_t capacity)
+{
+    std::vector<std::vector<RowSlice>> pieces(1);
+    std::size_t room = capacity;
+    for (const RowSource* source : sources) {
+        const std::size_t count = source->row_count();
+        for (std::size_t begin = 0; begin < count;) {
+            if (room == 0) {
+                pieces.emplace_back();
+                room = capacity;
+            }
+            const std::size_t end = begin + std::min(room, count - begin);
+            pieces.back().push_back({source, begin, end});
+            room -= end - begin;
+            begin = end;
+        }
+    }
+    return pieces;
+}
+
+std::size_t row_total(const std::vector<RowSlice>& piece)
+{
+    std::size_t total = 0;
+    for (const RowSlice& slice : piece)
+        total += slice.end - slice.begin;
+    return total;
+}
+
+// New content of a part: whole, or streamed while it is compressed.
+using PartContent = std::variant<std::string, SheetStream*>;
+
+struct SavePlan {
+    std::vector<std::string> taken_parts;
+    std::map<std::string, PartContent> replaced;
+    std::vector<std::pair<std::string, std::string>> added;  // new part and the part whose timestamp it takes
+    std::list<SheetStream> streams;
+};
+
+workbook_error save_error(const std::string& path, const std::string& reason)
+{
+    return workbook_error("Could not save \"" + path + "\": " + reason + ".");
+}
+
+class ArchiveWriter {
+public:
+    ArchiveWriter(zip_t* source, const std::string& path)
+        : source_(source)
+        , path_(path)
+    {
+        int code = 0;
+        target_.reset(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+        if (!target_) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const std::string reason = zip_error_text(&error);
+            zip_error_fini(&error);
+            throw save_error(path, reason);
+        }
+    }
+
+    // Byte for byte as the template holds it, without compressing again.
+    void copy(zip_uint64_t index, const char* name)
+    {
+        add(name, zip_source_zip(target_.get(), source_, index, 0, 0, -1));
+    }
+
+    void write(const char* name, const PartContent& content, std::time_t modified)
+    {
+        zip_source_t* source = nullptr;
+        if (const auto* bytes = std::get_if<std::string>(&content))
+            source = zip_source_buffer(target_.get(), bytes->data(), bytes->size(), 0);
+        else
+            source = std::get<SheetStream*>(content)->make_source(target_.get());
+        const zip_uint64_t index = add(name, source);
+        if (zip_set_file_compression(target_.get(), index, ZIP_CM_DEFLATE, compression_level) != 0 ||
+            zip_file_set_mtime(target_.get(), index, modified, 0) != 0)
+            fail();
+    }
+
+    // libzip writes a temporary file beside the target and renames it over
+    // the target only when everything was written.
+    void close(const std::list<SheetStream>& streams)
+    {
+        if (zip_close(target_.get()) == 0) {
+            target_.release();
+            return;
+        }
+        for (const SheetStream& stream : streams) {
+            if (!stream.failure())
+                continue;
+            try {
+                std::rethrow_exception(stream.failure());
+            } catch (const std::exception& failure) {
+                throw save_error(path_, failure.what());
+            }
+        }
+        fail();
+    }
+
+private:
+    zip_uint64_t add(const char* name, zip_source_t* source)
+    {
+        if (!source)
+            fail();
+        const zip_int64_t index = zip_file_add(target_.get(), name, source, 0);
+        if (index < 0) {
+            zip_source_free(source);
+            fail();
+        }
+        return static_cast<zip_uint64_t>(index);
+    }
+
+    [[noreturn]] void fail() { throw save_error(path_, zip_error_text(zip_get_error(target_.get()))); }
+
+    zip_t* source_;
+    const std::string& path_;
+    ZipHandle target_;
+};
+
+std::time_t modified_time(zip_t* archive, zip_uint64_t index)
+{
+    zip_stat_t stat;
+    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME))
+        return stat.mtime;
+    return std::time(nullptr);
+}
+
+}  // namespace
+
+struct TemplateWorkbook::State {
+    State(std::string template_path, ZipHandle template_archive)
+        : path(std::move(template_path))
+        , archive(std::move(template_archive))
+        , parts(archive.get(), path)
+    {
+    }
+
+    std::string path;
+    ZipHandle archive;
+    WorkbookParts parts;
+    std::list<EditedSheet> sheets;
+    EditedSheet* selected = nullptr;
+
+    void plan_sheet(const EditedSheet& sheet, WorkbookParts& plan_parts, SavePlan& plan, SaveReport& report) const;
+    std::vector<std::string> entry_names() const;
+};
+
+TemplateWorkbook::TemplateWorkbook(std::unique_ptr<State> state)
+    : state_(std::move(state))
+{
+}
+
+TemplateWorkbook::TemplateWorkbook(TemplateWorkbook&&) noexcept = default;
+TemplateWorkbook& TemplateWorkbook::operator=(TemplateWorkbook&&) noexcept = default;
+TemplateWorkbook::~TemplateWorkbook() = default;
+
+TemplateWorkbook TemplateWorkbook::open(const std::string& path)
+{
+    return TemplateWorkbook(std::make_unique<State>(path, open_zip_for_reading(path)));
+}
+
+void TemplateWorkbook::select_sheet(const std::string& name)
+{
+    State& s = *state_;
+    for (EditedSheet& sheet : s.sheets) {
+        if (sheet.name == name) {
+            s.selected = &sheet;
+            return;
+        }
+    }
+    const auto part = s.parts.sheet_part(name);
+    const auto index = part ? find_zip_entry(s.archive.get(), *part) : std::nullopt;
+    if (!index)
+        throw workbook_error("The workbook \"" + s.path + "\" has no sheet \"" + name + "\".");
+    const std::string xml = read_zip_entry(s.archive.get(), *index, s.path);
+    s.selected = &s.sheets.emplace_back(EditedSheet{name, *part, SheetXml(xml, *part, s.path), {}});
+}
+
+void TemplateWorkbook::set_cell(const std::string& a1_reference, const CellValue& value)
+{
+    if (!state_->selected)
+        throw std::logic_error("set_cell needs a selected sheet");
+    const auto cell = parse_cell_reference(a1_reference);
+    if (!cell)
+        throw workbook_error("\"" + a1_reference + "\" is not a cell of a sheet.");
+    state_->selected->xml.set_cell(*cell, value);
+}
+
+void TemplateWorkbook::append_rows(const RowSource& rows)
+{
+    if (!state_->selected)
+        throw std::logic_error("append_rows needs a selected sheet");
+    state_->selected->rows.push_back(&rows);
+}
+
+std::vector<std::string> TemplateWorkbook::State::entry_names() const
+{
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names.emplace_back(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+    return names;
+}
+
+void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts& plan_parts, SavePlan& plan,
+                                         SaveReport& report) const
+{
+    const std::size_t first_row = sheet.xml.last_used_row() + 1;
+    const std::size_t capacity = xlsx_max_rows + 1 - first_row;
+    const bool has_rows = std::any_of(sheet.rows.begin(), sheet.rows.end(),
+                                      [](const RowSource* rows) { return rows->row_count() > 0; });
+    if (capacity == 0 && has_rows)
+        throw workbook_error("The sheet \"" + sheet.name + "\" of \"" + path + "\" has no row left for the recording.");
+    const auto pieces = split_rows(sheet.rows, capacity);
+
+    const CellXmlWriter writer(sheet.xml.column_styles());
+    const SheetXml continuation = sheet.xml.continuation();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string part = sheet.part;
+        if (i > 0) {
+            const AddedSheet added = plan_parts.add_sheet_like(sheet.name, plan.taken_parts);
+            plan.taken_parts.push_back(added.part);
+            report.added_sheets.push_back(added.name);
+            plan.added.emplace_back(added.part, sheet.part);
+            part = added.part;
+        }
+        const SheetXml& xml = i == 0 ? sheet.xml : continuation;
+        SheetStream& stream = plan.streams.emplace_back(xml.frame(measure_rows(pieces[i], first_row)), pieces[i],
+                                                        first_row, writer);
+        plan.replaced[part] = &stream;
+        report.rows_written += row_total(pieces[i]);
+    }
+
+    const std::size_t charted = row_total(pieces.front());
+    if (charted == 0)
+        return;
+    for (const std::string& chart : plan_parts.parts_of_type(chart_content_type)) {
+        const auto index = find_zip_entry(archive.get(), chart);
+        if (!index)
+            continue;
+        const auto earlier = plan.replaced.find(chart);
+        const std::string xml = earlier != plan.replaced.end() ? std::get<std::string>(earlier->second)
+                                                              : read_zip_entry(archive.get(), *index, path);
+        if (auto extended = extend_chart_ranges(xml, sheet.name, first_row, first_row + charted - 1))
+            plan.replaced[chart] = std::move(*extended);
+    }
+}
+
+SaveReport TemplateWorkbook::save(const std::string& path)
+{
+    const State& s = *state_;
+    // Sheets added for overflowing rows belong to this save only.
+    WorkbookParts plan_parts(s.parts);
+    SavePlan plan;
+    plan.taken_parts = s.entry_names();
+    SaveReport report;
+    for (const EditedSheet& sheet : s.sheets)
+        s.plan_sheet(sheet, plan_parts, plan, report);
+    if (!report.added_sheets.empty())
+        for (auto& [part, xml] : plan_parts.serialized())
+            plan.replaced[part] = std::move(xml);
+
+    ArchiveWriter writer(s.archive.get(), path);
+    const std::vector<std::string> names = s.entry_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto replacement = plan.replaced.find(names[i]);
+        if (replacement == plan.replaced.end())
+            writer.copy(i, names[i].c_str());
+        else
+            writer.write(names[i].c_str(), replacement->second, modified_time(s.archive.get(), i));
+    }
+    for (const auto& [part, timestamp_from] : plan.added) {
+        const auto model = find_zip_entry(s.archive.get(), timestamp_from);
+        writer.write(part.c_str(), plan.replaced.at(part), modified_time(s.archive.get(), model.value_or(0)));
+    }
+    writer.close(plan.streams);
+    return report;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CellValue.h"
+
+#include <cstddef>
+#include <vector>
+
+// Rows handed out one at a time while a sheet is written, so a long
+// recording is never copied whole.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual std::size_t row_count() const = 0;
+    // Cells A, B, C, ... of the row; empty values leave their cells out.
+    virtual void fill_row(std::size_t index, std::vector<CellValue>& cells) const = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CellValue.h"
+#include "RowSource.h"
+#include "WorkbookError.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SaveReport {
+    std::size_t rows_written = 0;
+    std::vector<std::string> added_sheets;  // where rows went that one sheet could not hold, e.g. "TempData (2)"
+};
+
+// A copy of a template workbook being filled in: cells set, rows appended,
+// then saved under a new name. What is not edited is saved as it was, its
+// parts copied without being compressed again. Paths and texts are UTF-8.
+class TemplateWorkbook {
+public:
+    // Throws workbook_error when the file is missing or no workbook.
+    static TemplateWorkbook open(const std::string& path);
+
+    TemplateWorkbook(TemplateWorkbook&&) noexcept;
+    TemplateWorkbook& operator=(TemplateWorkbook&&) noexcept;
+    ~TemplateWorkbook();
+
+    // Throws workbook_error when the workbook has no sheet of that name.
+    void select_sheet(const std::string& name);
+
+    // On the selected sheet; an empty value clears the cell. Throws
+    // workbook_error for a reference that is not a cell.
+    void set_cell(const std::string& a1_reference, const CellValue& value);
+
+    // Below the last row that holds a cell of the selected sheet (counted when
+    // saving). The rows are read during save, so they must outlive it.
+    // Rows past the sheet's last row go on to added sheets. Charts that plot
+    // a range of this sheet starting at the first appended row are extended
+    // to the last row written there.
+    void append_rows(const RowSource& rows);
+
+    // Writes a temporary file beside path and renames it over path, so a
+    // failed save leaves no partial file and an existing one untouched.
+    // Throws workbook_error naming the file. The workbook can be saved again.
+    SaveReport save(const std::string& path);
+
+private:
+    struct State;
+    explicit TemplateWorkbook(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> state_;
+};
