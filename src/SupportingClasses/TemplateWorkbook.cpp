@@ -160,14 +160,14 @@ std::time_t modified_time(zip_t* archive, zip_uint64_t index)
 }  // namespace
 
 struct TemplateWorkbook::State {
-    State(std::string template_path, ZipHandle template_archive)
-        : path(std::move(template_path))
+    State(std::string path, ZipHandle template_archive)
+        : template_path(std::move(path))
         , archive(std::move(template_archive))
-        , parts(archive.get(), path)
+        , parts(archive.get(), template_path)
     {
     }
 
-    std::string path;
+    std::string template_path;
     ZipHandle archive;
     WorkbookParts parts;
     std::list<EditedSheet> sheets;
@@ -175,6 +175,7 @@ struct TemplateWorkbook::State {
 
     void plan_sheet(const EditedSheet& sheet, WorkbookParts& plan_parts, SavePlan& plan, SaveReport& report) const;
     std::vector<std::string> entry_names() const;
+    SaveReport save(const std::string& target) const;
 };
 
 TemplateWorkbook::TemplateWorkbook(std::unique_ptr<State> state)
@@ -203,9 +204,9 @@ void TemplateWorkbook::select_sheet(const std::string& name)
     const auto part = s.parts.sheet_part(name);
     const auto index = part ? find_zip_entry(s.archive.get(), *part) : std::nullopt;
     if (!index)
-        throw workbook_error("The workbook \"" + s.path + "\" has no sheet \"" + name + "\".");
-    const std::string xml = read_zip_entry(s.archive.get(), *index, s.path);
-    s.selected = &s.sheets.emplace_back(EditedSheet{name, *part, SheetXml(xml, *part, s.path), {}});
+        throw workbook_error("The workbook \"" + s.template_path + "\" has no sheet \"" + name + "\".");
+    const std::string xml = read_zip_entry(s.archive.get(), *index, s.template_path);
+    s.selected = &s.sheets.emplace_back(EditedSheet{name, *part, SheetXml(xml, *part, s.template_path), {}});
 }
 
 void TemplateWorkbook::set_cell(const std::string& a1_reference, const CellValue& value)
@@ -242,7 +243,7 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
     const bool has_rows = std::any_of(sheet.rows.begin(), sheet.rows.end(),
                                       [](const RowSource* rows) { return rows->row_count() > 0; });
     if (capacity == 0 && has_rows)
-        throw workbook_error("The sheet \"" + sheet.name + "\" of \"" + path + "\" has no row left for the recording.");
+        throw workbook_error("The sheet \"" + sheet.name + "\" of \"" + template_path + "\" has no row left for the recording.");
     const auto pieces = split_rows(sheet.rows, capacity);
 
     const CellXmlWriter writer(sheet.xml.column_styles());
@@ -272,7 +273,7 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
             continue;
         const auto earlier = plan.replaced.find(chart);
         const std::string xml = earlier != plan.replaced.end() ? std::get<std::string>(earlier->second)
-                                                              : read_zip_entry(archive.get(), *index, path);
+                                                              : read_zip_entry(archive.get(), *index, template_path);
         if (auto extended = extend_chart_ranges(xml, sheet.name, first_row, first_row + charted - 1))
             plan.replaced[chart] = std::move(*extended);
     }
@@ -280,7 +281,19 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
 
 SaveReport TemplateWorkbook::save(const std::string& path)
 {
-    const State& s = *state_;
+    try {
+        return state_->save(path);
+    } catch (const workbook_error&) {
+        throw;
+    } catch (const std::exception& failure) {
+        // A row source that failed, or memory that ran out.
+        throw save_error(path, failure.what());
+    }
+}
+
+SaveReport TemplateWorkbook::State::save(const std::string& target) const
+{
+    const State& s = *this;
     // Sheets added for overflowing rows belong to this save only.
     WorkbookParts plan_parts(s.parts);
     SavePlan plan;
@@ -292,7 +305,7 @@ SaveReport TemplateWorkbook::save(const std::string& path)
         for (auto& [part, xml] : plan_parts.serialized())
             plan.replaced[part] = std::move(xml);
 
-    ArchiveWriter writer(s.archive.get(), path);
+    ArchiveWriter writer(s.archive.get(), target);
     const std::vector<std::string> names = s.entry_names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto replacement = plan.replaced.find(names[i]);

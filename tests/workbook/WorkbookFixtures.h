@@ -1,0 +1,47 @@
+#pragma once
+
+#include "RowSource.h"
+
+#include <string>
+#include <vector>
+
+// A folder of its own for each test, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::vector<std::string> listing() const;  // file names, sorted
+
+private:
+    std::string path_;
+};
+
+using Table = std::vector<std::vector<CellValue>>;
+
+class TableRows final : public RowSource {
+public:
+    explicit TableRows(Table rows);
+    std::size_t row_count() const override { return rows_.size(); }
+    void fill_row(std::size_t index, std::vector<CellValue>& cells) const override { cells = rows_[index]; }
+
+private:
+    Table rows_;
+};
+
+// Rows as the window saves them: time text, seconds, temperature, unit.
+Table recording(std::size_t count, const std::string& unit = "\u00b0C");
+
+std::string shipped_template();
+std::string file_bytes(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// A workbook of one sheet "TempData" with this sheet part, and no chart.
+void write_plain_workbook(const std::string& path, const std::string& sheet_xml);
+
+// The <worksheet> around the given sheetData content.
+std::string worksheet(const std::string& sheet_data);

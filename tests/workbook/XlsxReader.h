@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CellValue.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A small reader of saved workbooks for tests, written apart from the
+// writer so that the two check each other. Reads what our writer, our
+// template and common spreadsheet programs produce (unprefixed SpreadsheetML).
+class XlsxReader {
+public:
+    struct Cell {
+        CellValue value;
+        std::string style;  // the s attribute, "" when none
+    };
+    using Row = std::map<std::size_t, Cell>;  // by column, A = 1
+
+    struct EntryInfo {
+        std::uint16_t method = 0;
+        std::uint64_t compressed_size = 0;
+        std::uint32_t crc = 0;
+    };
+
+    // Throws std::runtime_error when the file is no zip.
+    explicit XlsxReader(const std::string& path);
+    ~XlsxReader();
+
+    std::vector<std::string> entry_names() const;
+    std::string entry(const std::string& name) const;  // uncompressed bytes
+    EntryInfo entry_info(const std::string& name) const;
+
+    std::vector<std::string> sheet_names() const;
+    std::string sheet_part(const std::string& sheet) const;
+    std::string dimension(const std::string& sheet) const;
+
+    // Keyed by A1 reference.
+    std::map<std::string, Cell> cells(const std::string& sheet) const;
+    // Row by row without holding the sheet's cells, for sheets of a million rows.
+    void for_each_row(const std::string& sheet, const std::function<void(std::size_t row, const Row&)>& visit) const;
+
+    // The formula of every series range (c:f) in every chart part, in order.
+    std::vector<std::string> chart_formulas() const;
+    std::vector<std::string> chart_parts() const;
+
+private:
+    struct Archive;
+    std::unique_ptr<Archive> archive_;
+    std::vector<std::string> shared_strings_;
+};
+
+// Undoes the _xHHHH_ escapes of cell text.
+std::string decode_cell_text(std::string_view text);
+
+std::string column_letters(std::size_t column);
