@@ -103,9 +103,10 @@ SheetXml::SheetXml(const std::string& xml, const std::string& part, const std::s
     // edits below rely on it.
     std::size_t row_number = 0;
     for_each_element(sheet_data(), "row", [&](pugi::xml_node row) {
-        row_number = row.attribute("r") ? number_attribute(row, "r") : row_number + 1;
-        row.remove_attribute("r");
-        row.prepend_attribute("r") = static_cast<unsigned long long>(row_number);
+        if (row.attribute("r"))
+            row_number = number_attribute(row, "r");
+        else
+            row.prepend_attribute("r") = static_cast<unsigned long long>(++row_number);
         std::size_t column = 0;
         for_each_element(row, "c", [&](pugi::xml_node cell) {
             const auto reference = reference_of(cell);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <stdexcept>
@@ -79,6 +80,9 @@ public:
         : source_(source)
         , path_(path)
     {
+        std::error_code unknown;
+        if (std::filesystem::is_directory(std::filesystem::u8path(path), unknown))
+            throw save_error(path, "it is a folder");
         int code = 0;
         target_.reset(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
         if (!target_) {

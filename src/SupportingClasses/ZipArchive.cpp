@@ -2,6 +2,8 @@
 
 #include "WorkbookError.h"
 
+#include <system_error>
+
 namespace {
 
 struct ZipFileClose {
@@ -54,5 +56,8 @@ std::string read_zip_entry(zip_t* archive, zip_uint64_t index, const std::string
 
 std::string zip_error_text(zip_error_t* error)
 {
+    // The system's reason ("Permission denied") says more than libzip's step ("Read error").
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        return std::generic_category().message(zip_error_code_system(error));
     return zip_error_strerror(error);
 }
