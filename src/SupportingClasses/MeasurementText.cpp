@@ -175,11 +175,6 @@ std::optional<double> convert_measurement(const QString& text)
     return NumberScanner(trimmed_ascii(text)).scan();
 }
 
-double celsius_to_fahrenheit(double celsius)
-{
-    return celsius * 1.8 + 32;
-}
-
 bool is_fahrenheit_text(const QString& unit_selector_text)
 {
     return unit_selector_text.contains(QLatin1String("Fahrenheit"));

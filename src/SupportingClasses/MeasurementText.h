@@ -9,7 +9,11 @@
 // in any case with a sign. Anything else gives no value.
 std::optional<double> convert_measurement(const QString& text);
 
-double celsius_to_fahrenheit(double celsius);
+// Inline: the thinning applies it to every row of a long recording.
+inline double celsius_to_fahrenheit(double celsius)
+{
+    return celsius * 1.8 + 32;
+}
 
 // Recording and saving choose °F by the selector's text, not its index.
 bool is_fahrenheit_text(const QString& unit_selector_text);

@@ -1,7 +1,5 @@
 #include "PlotThinning.h"
 
-#include <iterator>
-
 namespace {
 
 PlotPoint point_of(const RecordedRow& row)
@@ -9,11 +7,16 @@ PlotPoint point_of(const RecordedRow& row)
     return {row.seconds_since_start(), row.celsius(), row.fahrenheit()};
 }
 
-// Running figures of one value over a bucket; min and max keep the first of
+// Sum and extremes of one value over a bucket; min and max keep the first of
 // equal values, as a plain scan does.
 class Spread {
 public:
-    explicit Spread(double first) : m_sum(first), m_min(first), m_max(first) {}
+    void start(double value)
+    {
+        m_sum = value;
+        m_min = value;
+        m_max = value;
+    }
 
     void add(double value)
     {
@@ -24,18 +27,49 @@ public:
             m_max = value;
     }
 
-    double mean(double count) const { return m_sum / count; }
-
     double farther_extreme(double count) const
     {
-        const double average = mean(count);
+        const double average = m_sum / count;
         return m_max - average > average - m_min ? m_max : m_min;
     }
 
 private:
-    double m_sum;
-    double m_min;
-    double m_max;
+    double m_sum = 0;
+    double m_min = 0;
+    double m_max = 0;
+};
+
+// What a bucket's representative needs, gathered row by row so the thinning
+// reads the recording only once.
+class BucketSummary {
+public:
+    void add(const RecordedRow& row)
+    {
+        if (m_count++ == 0) {
+            m_seconds_sum = row.seconds_since_start();
+            m_celsius.start(row.celsius());
+            m_fahrenheit.start(row.fahrenheit());
+            return;
+        }
+        m_seconds_sum += row.seconds_since_start();
+        m_celsius.add(row.celsius());
+        m_fahrenheit.add(row.fahrenheit());
+    }
+
+    long count() const { return m_count; }
+    void clear() { m_count = 0; }
+
+    PlotPoint representative() const
+    {
+        const auto count = static_cast<double>(m_count);
+        return {m_seconds_sum / count, m_celsius.farther_extreme(count), m_fahrenheit.farther_extreme(count)};
+    }
+
+private:
+    long m_count = 0;
+    double m_seconds_sum = 0;
+    Spread m_celsius;
+    Spread m_fahrenheit;
 };
 
 } // namespace
@@ -47,19 +81,12 @@ void PlotLists::append(const PlotPoint& point)
     fahrenheit.push_back(point.fahrenheit);
 }
 
-PlotPoint compress_selected_points(const RowBucket& bucket)
+PlotPoint compress_selected_points(const std::vector<RecordedRow>& bucket)
 {
-    const RecordedRow& first = *bucket.first;
-    Spread seconds(first.seconds_since_start());
-    Spread celsius(first.celsius());
-    Spread fahrenheit(first.fahrenheit());
-    for (auto row = std::next(bucket.first); row != bucket.last; ++row) {
-        seconds.add(row->seconds_since_start());
-        celsius.add(row->celsius());
-        fahrenheit.add(row->fahrenheit());
-    }
-    const auto count = static_cast<double>(std::distance(bucket.first, bucket.last));
-    return {seconds.mean(count), celsius.farther_extreme(count), fahrenheit.farther_extreme(count)};
+    BucketSummary summary;
+    for (const RecordedRow& row : bucket)
+        summary.add(row);
+    return summary.representative();
 }
 
 PlotLists thin_plot_lists(const RecordedRows& recording, double time_division)
@@ -69,15 +96,16 @@ PlotLists thin_plot_lists(const RecordedRows& recording, double time_division)
         return thinned;
     thinned.append(point_of(recording.front()));
     double step = time_division;
-    auto bucket_first = recording.begin();
-    for (auto row = recording.begin(); row != recording.end(); ++row) {
-        if (row->seconds_since_start() < step)
+    BucketSummary bucket;
+    for (const RecordedRow& row : recording) {
+        if (row.seconds_since_start() < step) {
+            bucket.add(row);
             continue;
+        }
         // A bucket of one row is dropped in favour of the row that closes it.
-        const bool several = std::distance(bucket_first, row) > 1;
-        thinned.append(several ? compress_selected_points({bucket_first, row}) : point_of(*row));
+        thinned.append(bucket.count() > 1 ? bucket.representative() : point_of(row));
         step += time_division;
-        bucket_first = std::next(row);
+        bucket.clear();
     }
     return thinned;
 }

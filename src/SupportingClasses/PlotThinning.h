@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordedRow.h"
+#include "RecordedRows.h"
 
 #include <vector>
 
@@ -21,16 +22,11 @@ struct PlotLists {
     void append(const PlotPoint& point);
 };
 
-// Consecutive rows of a recording gathered between two bucket closings.
-struct RowBucket {
-    RecordedRows::const_iterator first;
-    RecordedRows::const_iterator last;
-};
-
 // For two or more rows: the mean time, and for each unit the extreme that lies
 // farther from the mean (the minimum on a tie).
-PlotPoint compress_selected_points(const RowBucket& bucket);
+PlotPoint compress_selected_points(const std::vector<RecordedRow>& bucket);
 
 // Rebuilds the plot from the whole recording: its first row, then one point
-// for each row that reaches the next step of time_division.
+// for each row that reaches the next step of time_division, standing for the
+// bucket of rows before it as compress_selected_points would.
 PlotLists thin_plot_lists(const RecordedRows& recording, double time_division);

@@ -1,7 +1,5 @@
 #include "RecordedRow.h"
 
-#include "MeasurementText.h"
-
 #include <QDateTime>
 #include <QLocale>
 
@@ -25,9 +23,4 @@ QString RecordedRow::time_text() const
     // The C locale's month names are the English abbreviations.
     const QDateTime local = QDateTime::fromSecsSinceEpoch(whole_seconds(m_time_us), Qt::LocalTime);
     return QLocale::c().toString(local, QStringLiteral("MMM-dd-yyyy HH:mm:ss"));
-}
-
-double RecordedRow::fahrenheit() const
-{
-    return celsius_to_fahrenheit(m_celsius);
 }

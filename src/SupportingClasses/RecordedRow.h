@@ -1,8 +1,9 @@
 #pragma once
 
+#include "MeasurementText.h"
+
 #include <QString>
 #include <cstdint>
-#include <deque>
 
 // One recorded reading. Recordings grow without limit, so a row keeps only
 // what cannot be derived: the reading's time as a number (its text is made
@@ -16,14 +17,10 @@ public:
     std::int64_t time_us() const { return m_time_us; }
     double seconds_since_start() const { return m_seconds_since_start; }
     double celsius() const { return m_celsius; }
-    double fahrenheit() const;
+    double fahrenheit() const { return celsius_to_fahrenheit(m_celsius); }
 
 private:
     std::int64_t m_time_us;
     double m_seconds_since_start;
     double m_celsius;
 };
-
-// A deque grows in fixed blocks and never copies what it holds, so a long
-// recording costs little more than its rows.
-using RecordedRows = std::deque<RecordedRow>;

@@ -95,7 +95,7 @@ void RecordingFunctions::compressGraphData()
     m_plot = thin_plot_lists(m_recording, returnCurrentTimer() / chunks_of_graph_to_use);
 }
 
-PlotPoint RecordingFunctions::compressSelectedPoints(const RowBucket& data_points_to_compress)
+PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedRow>& data_points_to_compress)
 {
     return compress_selected_points(data_points_to_compress);
 }

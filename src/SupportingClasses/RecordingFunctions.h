@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "PlotThinning.h"
 #include "RecordedRow.h"
+#include "RecordedRows.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     void start_timer();
     double returnCurrentTimer() const;
     void compressGraphData();
-    static PlotPoint compressSelectedPoints(const RowBucket& data_points_to_compress);
+    static PlotPoint compressSelectedPoints(const std::vector<RecordedRow>& data_points_to_compress);
 
     // A new recording, or a cleared one: the recording and the three plot
     // lists start empty. The curve keeps its points until the next recorded reading.

@@ -16,8 +16,8 @@ TEST(PlotThinning, ChoosesEachUnitsFartherExtremeOnItsOwn)
 {
     // Evenly spaced readings tie in exact arithmetic; rounding breaks the tie
     // towards the minimum in °C but the maximum in °F.
-    const RecordedRows rows = rows_of({{1.0, 15.0}, {2.0, 15.2}, {4.0, 15.4}});
-    const PlotPoint point = compress_selected_points({rows.begin(), rows.end()});
+    const std::vector<RecordedRow> rows = {{0, 1.0, 15.0}, {0, 2.0, 15.2}, {0, 4.0, 15.4}};
+    const PlotPoint point = compress_selected_points(rows);
     EXPECT_DOUBLE_EQ(point.seconds_since_start, 7.0 / 3);
     EXPECT_EQ(point.celsius, 15.0);
     EXPECT_EQ(point.fahrenheit, rows[2].fahrenheit());
