@@ -1,1 +1,42 @@
-// placeholder: being written
+#include "LineFramer.h"
+
+void LineFramer::append(const QByteArray& bytes)
+{
+    held_.remove(0, start_);
+    start_ = 0;
+    held_.append(bytes);
+}
+
+std::optional<QByteArray> LineFramer::take_complete_read()
+{
+    const int line_feed = held_.indexOf('\n', start_);
+    int length = 0;
+    if (line_feed >= 0 && line_feed - start_ < max_read_bytes)
+        length = line_feed - start_ + 1;
+    else if (held_.size() - start_ >= max_read_bytes)
+        length = max_read_bytes;
+    else
+        return std::nullopt;
+    QByteArray read = held_.mid(start_, length);
+    start_ += length;
+    return read;
+}
+
+QByteArray LineFramer::take_open_read()
+{
+    QByteArray read = held_.mid(start_);
+    held_.clear();
+    start_ = 0;
+    return read;
+}
+
+QString LineFramer::measurement_text(const QByteArray& read)
+{
+    // The size is passed on purpose: the QByteArray overload stops at the first NUL.
+    QString text = QString::fromUtf8(read.constData(), read.size());
+    // A character outside the BMP is two UTF-16 units; never leave half of it.
+    const bool surrogate_pair_last =
+        text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate();
+    text.chop(surrogate_pair_last ? 2 : 1);
+    return text;
+}

@@ -1,0 +1,104 @@
+#include "SensorReader.h"
+
+#include "COMportConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex warnings_mutex;
+QStringList collected_warnings;
+QtMessageHandler previous_handler = nullptr;
+
+void collect_warning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        const QMutexLocker lock(&warnings_mutex);
+        collected_warnings << message;
+    }
+    previous_handler(type, context, message);
+}
+
+} // namespace
+
+int descriptors_open_on(const QString& path)
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[512] = {};
+        const QByteArray link = descriptors.filePath(entry).toLocal8Bit();
+        if (::readlink(link.constData(), target, sizeof target - 1) <= 0)
+            continue;
+        const QString name = QString::fromLocal8Bit(target);
+        if (name == path || name == path + QStringLiteral(" (deleted)"))
+            ++count;
+    }
+    return count;
+}
+
+SensorReader::SensorReader() : port(COMportConnection::open_connection(sensor.slave_path())) {}
+
+SensorReader::~SensorReader()
+{
+    if (reader && reader->isRunning()) {
+        EXPECT_TRUE(stop()) << "the reader did not finish";
+    }
+}
+
+void SensorReader::make_reader()
+{
+    reader = std::make_unique<ListenThread>(port.get());
+    QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver_,
+                     [this](const QString& text) { texts << text; });
+}
+
+void SensorReader::start()
+{
+    make_reader();
+    reader->start();
+}
+
+bool SensorReader::stop()
+{
+    reader->com_port_connected = false;
+    if (!reader->wait(wait_bound_ms))
+        return false;
+    EXPECT_EQ(port->thread(), QThread::currentThread()) << "the port was not handed back";
+    // Texts emitted before the end are delivered now.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool SensorReader::wait_for_text(const QString& text)
+{
+    return wait_until([this, &text] { return texts.contains(text); });
+}
+
+bool SensorReader::port_closed_by_reader() const
+{
+    return descriptors_open_on(sensor.slave_path()) == 1;
+}
+
+QtWarnings::QtWarnings()
+{
+    previous_handler = qInstallMessageHandler(collect_warning);
+}
+
+QtWarnings::~QtWarnings()
+{
+    qInstallMessageHandler(previous_handler);
+    const QMutexLocker lock(&warnings_mutex);
+    collected_warnings.clear();
+}
+
+QStringList QtWarnings::taken() const
+{
+    const QMutexLocker lock(&warnings_mutex);
+    return collected_warnings;
+}
