@@ -68,6 +68,21 @@ void BM_CompressGraphData_MillionRows(benchmark::State& state)
 }
 BENCHMARK(BM_CompressGraphData_MillionRows)->Unit(benchmark::kMillisecond);
 
+// The paint that a replot asks for runs later in the event loop, once for
+// however many readings came in between; timed here on its own, rendering
+// the whole plot into an image.
+void BM_PlotPaint_301Points(benchmark::State& state)
+{
+    SteadyRecording recording;
+    while (recording.store.data_line()->dataSize() < 301)
+        recording.record_next();
+    for (auto _ : state) {
+        recording.plot.replot();
+        benchmark::DoNotOptimize(recording.plot.grab());
+    }
+}
+BENCHMARK(BM_PlotPaint_301Points)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -30,6 +30,7 @@ public:
     RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
         QwtPlot* graph_to_update, const Clock& clock);
 
+    // Ignores readings until start_timer has been called once.
     void save_data_to_list(const QString& celsius_data, const QString& recording_interval_string);
     void start_timer();
     double returnCurrentTimer() const;

@@ -274,6 +274,18 @@ TEST_F(RecordingFunctionsTest, ClearedRecordingKeepsTheCurveUntilTheNextRecorded
     EXPECT_EQ(recorded_seconds(), std::vector<double>{0.5});
 }
 
+TEST(RecordingFunctions, IgnoresReadingsBeforeItsClockStarts)
+{
+    ManualClock clock;
+    QComboBox units;
+    QwtPlot plot;
+    RecordingFunctions store(nullptr, &units, &plot, clock);
+    clock.set_us(start_us);
+    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("100ms"));
+    EXPECT_TRUE(store.current_recorded_data_list().empty());
+    EXPECT_EQ(store.data_line()->dataSize(), 0u);
+}
+
 TEST(RecordedRow, TimeTextHasTheEnglishMonthWhateverTheLocale)
 {
     const QLocale previous;
