@@ -2,6 +2,7 @@
 
 #include "ChooserList.h"
 #include "DeviceWindow.h"
+#include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
 
 #include <QAction>
@@ -16,13 +17,8 @@
 
 bool operator==(const ActiveDevice& a, const ActiveDevice& b)
 {
-    const auto same_location = [](const std::optional<ScreenLocation>& x, const std::optional<ScreenLocation>& y) {
-        if (!x || !y)
-            return !x && !y;
-        return x->x == y->x && x->y == y->y;
-    };
     return a.com_port == b.com_port && a.instance == b.instance
-        && same_location(a.starting_location_on_screen, b.starting_location_on_screen);
+        && a.starting_location_on_screen == b.starting_location_on_screen;
 }
 
 std::function<QSize()> primary_screen_available_size()
@@ -44,7 +40,7 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
     , platform(chooser_platform)
     , com_port_connection(chooser_platform.ports)
 {
-    connect(app, &QGuiApplication::lastWindowClosed, this, &ChooseDevice::closeEvent);
+    connect(app, &QGuiApplication::lastWindowClosed, this, QOverload<>::of(&ChooseDevice::closeEvent));
 
     window = std::make_unique<LoadMainWindow>();
     devices_combo_box = window->findChild<QComboBox*>(QStringLiteral("devices_combo_box"));
@@ -149,10 +145,10 @@ void ChooseDevice::device_selected()
     const int index = devices_combo_box->currentIndex();
     if (index <= 0)
         return;
-    const QVariant data = devices_combo_box->itemData(index);
-    if (!data.canConvert<DeviceEntry>())
+    const QVariant item_data = devices_combo_box->itemData(index);
+    if (!item_data.canConvert<DeviceEntry>())
         return;
-    const DeviceEntry device = data.value<DeviceEntry>();
+    const DeviceEntry device = item_data.value<DeviceEntry>();
 
     auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app);
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);

@@ -268,14 +268,14 @@ void DeviceWindow::save_data_to_excel()
     }
 }
 
-void DeviceWindow::write_to_excel_from_template(const QString& template_path, const RowSource& data,
+void DeviceWindow::write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
                                                 const QString& save_location, const QString& custom_note)
 {
     TemplateWorkbook workbook = TemplateWorkbook::open(template_path.toStdString());
     workbook.select_sheet("TempData");
     workbook.set_cell("B1", serial_number ? CellValue(serial_number->toStdString()) : CellValue());
     workbook.set_cell("D1", CellValue(custom_note.toStdString()));
-    workbook.append_rows(data);
+    workbook.append_rows(export_rows);
     const SaveReport report = workbook.save(save_location.toStdString());
     if (!report.added_sheets.empty())
         tell_about_added_sheets(device_window.get(), report);

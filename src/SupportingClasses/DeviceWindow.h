@@ -51,7 +51,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void close_device();
     // Throws workbook_error with a reason a user can read.
-    void write_to_excel_from_template(const QString& template_path, const RowSource& data,
+    void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
                                       const QString& save_location, const QString& custom_note);
 
 signals:

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "ChooseDevice.h"
+#include "DeviceWindow.h"
+#include "LoadDeviceWindow.h"
+#include "PortFacility.h"
+#include "PtySensor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// The port list the chooser sees; tests plug and unplug sensors by hand.
+class FakePorts final : public SerialPortFacility {
+public:
+    std::vector<PortDictionary> list_ports() const override
+    {
+        if (failing)
+            throw port_listing_error("listing failed");
+        return ports;
+    }
+
+    void plug(const QString& device, const std::optional<QString>& serial_number, int vid = 0x0483,
+              int pid = 0x5740)
+    {
+        PortDictionary port;
+        port.device = device;
+        port.description = QStringLiteral("Sensor");
+        port.hwid = QStringLiteral("USB VID:PID");
+        port.vid = vid;
+        port.pid = pid;
+        port.serial_number = serial_number;
+        ports.push_back(port);
+    }
+
+    void unplug(const QString& device)
+    {
+        ports.erase(std::remove_if(ports.begin(), ports.end(),
+                                   [&](const PortDictionary& port) { return port.device == device; }),
+                    ports.end());
+    }
+
+    std::vector<PortDictionary> ports;
+    bool failing = false;
+};
+
+class ManualClock final : public Clock {
+public:
+    std::int64_t now_us() const override { return now; }
+    std::int64_t now = 1'615'000'000'000'000;  // a fixed, ordinary local date
+};
+
+// Polls until condition holds or a generous bound passes, running the event loop meanwhile.
+inline bool wait_until(const std::function<bool()>& condition, int bound_ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > bound_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs action on the next modal widget that opens (message boxes, the save
+// dialog), so tests never hang on a nested event loop.
+class ModalResponder {
+public:
+    explicit ModalResponder(std::function<void(QWidget*)> on_modal)
+        : action(std::move(on_modal))
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++seen;
+                action(modal);
+            }
+        });
+        poll.start(5);
+    }
+    int seen = 0;
+
+private:
+    std::function<void(QWidget*)> action;
+    QTimer poll;
+};
+
+class AppFixture : public ::testing::Test {
+protected:
+    void start_chooser(OsKind os = OsKind::Posix)
+    {
+        const ChooserPlatform platform{ports, clock, os, [this] { return screen; },
+                                       [this](int status) { exit_statuses.push_back(status); }};
+        chooser = std::make_unique<ChooseDevice>(qApp, platform);
+    }
+
+    void TearDown() override
+    {
+        if (chooser)
+            chooser->check_devices_timer.stop();
+        chooser.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QStringList list_items() const
+    {
+        QStringList items;
+        for (int i = 0; i < chooser->devices_combo_box->count(); ++i)
+            items << chooser->devices_combo_box->itemText(i);
+        return items;
+    }
+
+    // Picks the list item with this text, as a user would.
+    void pick(const QString& text)
+    {
+        const int index = chooser->devices_combo_box->findText(text);
+        ASSERT_GT(index, 0) << text.toStdString();
+        chooser->devices_combo_box->setCurrentIndex(index);
+    }
+
+    DeviceWindow* window_for(const QString& port) const
+    {
+        for (const ActiveDevice& record : chooser->active_devices_dictionary_list)
+            if (record.com_port == port)
+                return record.instance;
+        return nullptr;
+    }
+
+    // A pty sensor plugged into the fake list under its slave path.
+    PtySensor& plug_sensor(const std::optional<QString>& serial_number)
+    {
+        sensors.push_back(std::make_unique<PtySensor>());
+        ports.plug(sensors.back()->slave_path(), serial_number);
+        return *sensors.back();
+    }
+
+    static QString item_for(const PtySensor& sensor, const QString& serial)
+    {
+        return sensor.slave_path().mid(5) + QStringLiteral(", Serial Number: ") + serial;
+    }
+
+    FakePorts ports;
+    ManualClock clock;
+    QSize screen{1920, 1040};
+    std::vector<int> exit_statuses;
+    std::vector<std::unique_ptr<PtySensor>> sensors;
+    std::unique_ptr<ChooseDevice> chooser;
+};

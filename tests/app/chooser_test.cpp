@@ -1,0 +1,261 @@
+#include "AppFixture.h"
+#include "ListenThread.h"
+#include "LoadMainWindow.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace {
+
+const QString no_device = QStringLiteral("No Device Found. Plug in Device.");
+const QString select_device = QStringLiteral("Select Device");
+
+class ChooserTest : public AppFixture {};
+
+TEST_F(ChooserTest, StartsWithTheNoDeviceItemAndOpensNothingWhenItIsChosen)
+{
+    start_chooser();
+    EXPECT_EQ(list_items(), QStringList{no_device});
+    EXPECT_TRUE(chooser->window->isVisible());
+    EXPECT_EQ(chooser->window->pos(), QPoint(644, 104));
+
+    chooser->check_for_device_changes();
+    chooser->devices_combo_box->setCurrentIndex(0);
+    EXPECT_EQ(list_items(), QStringList{no_device});
+    EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
+}
+
+TEST_F(ChooserTest, LoneSensorAtStartOpensByItselfAtTheFirstSlot)
+{
+    PtySensor& sensor = plug_sensor(QStringLiteral("A1"));
+    start_chooser();
+    ASSERT_TRUE(wait_until([&] { return !chooser->active_devices_dictionary_list.empty(); }));
+
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+    DeviceWindow* window = window_for(sensor.slave_path());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->device_window->pos(), QPoint(644, 382));
+    EXPECT_EQ(window->device_window->windowTitle(), sensor.slave_path() + QStringLiteral(", Serial Number: A1"));
+}
+
+TEST_F(ChooserTest, ListFollowsSensorsAndWindows)
+{
+    start_chooser();
+    chooser->check_for_device_changes();
+    PtySensor& first = plug_sensor(QStringLiteral("S1"));
+    PtySensor& second = plug_sensor(std::nullopt);
+    chooser->check_for_device_changes();
+
+    // Two sensors between two checks: both listed, neither opens by itself.
+    const QString first_item = item_for(first, QStringLiteral("S1"));
+    const QString second_item = item_for(second, QStringLiteral("Unknown"));
+    EXPECT_EQ(list_items(), (QStringList{select_device, first_item, second_item}));
+    EXPECT_EQ(chooser->devices_combo_box->currentIndex(), 0);
+    EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
+
+    pick(first_item);
+    EXPECT_EQ(list_items(), (QStringList{select_device, second_item}));
+    EXPECT_EQ(window_for(second.slave_path()), nullptr);
+    EXPECT_EQ(window_for(first.slave_path())->device_window->windowTitle(),
+              first.slave_path() + QStringLiteral(", Serial Number: S1"));
+
+    pick(second_item);
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Devices")});
+    EXPECT_EQ(window_for(second.slave_path())->device_window->windowTitle(),
+              second.slave_path() + QStringLiteral(", Serial Number: Unknown"));
+
+    // Closing a window lists its sensor again; it does not reopen by itself.
+    window_for(first.slave_path())->device_window->close();
+    EXPECT_EQ(list_items(), (QStringList{select_device, first_item}));
+    EXPECT_EQ(chooser->devices_combo_box->currentIndex(), 0);
+    EXPECT_EQ(window_for(first.slave_path()), nullptr);
+}
+
+TEST_F(ChooserTest, UnpluggedAndReplugged)
+{
+    PtySensor& sensor = plug_sensor(QStringLiteral("S1"));
+    start_chooser();
+    ASSERT_TRUE(wait_until([&] { return !chooser->active_devices_dictionary_list.empty(); }));
+    DeviceWindow* window = window_for(sensor.slave_path());
+
+    ports.unplug(sensor.slave_path());
+    chooser->check_for_device_changes();
+    EXPECT_TRUE(window->device_window->isVisible());
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+
+    // Back under the same name while its window is open: not listed.
+    ports.plug(sensor.slave_path(), QStringLiteral("S1"));
+    chooser->check_for_device_changes();
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+
+    // Under a new name: listed, and it can be opened in a second window.
+    ports.unplug(sensor.slave_path());
+    PtySensor& renamed = plug_sensor(QStringLiteral("S1"));
+    chooser->check_for_device_changes();
+    EXPECT_EQ(list_items(), (QStringList{select_device, item_for(renamed, QStringLiteral("S1"))}));
+    pick(item_for(renamed, QStringLiteral("S1")));
+    EXPECT_EQ(chooser->active_devices_dictionary_list.size(), 2u);
+
+    // With the sensor gone, closing both windows leaves the no-device item.
+    ports.ports.clear();
+    window_for(renamed.slave_path())->device_window->close();
+    window->device_window->close();
+    EXPECT_EQ(list_items(), QStringList{no_device});
+}
+
+TEST_F(ChooserTest, AnotherOrderOfTheSameSensorsIsNoChange)
+{
+    plug_sensor(QStringLiteral("S1"));
+    plug_sensor(QStringLiteral("S2"));
+    start_chooser();
+    chooser->check_for_device_changes();
+    int rebuilds = 0;
+    QObject::connect(chooser.get(), &ChooseDevice::devices_changed_signal, [&] { ++rebuilds; });
+    chooser->devices_combo_box->blockSignals(true);
+    chooser->devices_combo_box->setCurrentIndex(2);
+    chooser->devices_combo_box->blockSignals(false);
+
+    std::reverse(ports.ports.begin(), ports.ports.end());
+    chooser->check_for_device_changes();
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(chooser->devices_combo_box->currentIndex(), 2);
+}
+
+TEST_F(ChooserTest, RebuildKeepsTheCurrentSensorItem)
+{
+    PtySensor& first = plug_sensor(QStringLiteral("S1"));
+    plug_sensor(QStringLiteral("S2"));
+    start_chooser();
+    chooser->check_for_device_changes();
+    chooser->devices_combo_box->blockSignals(true);
+    chooser->devices_combo_box->setCurrentIndex(1);
+    chooser->devices_combo_box->blockSignals(false);
+
+    plug_sensor(QStringLiteral("S3"));
+    chooser->check_for_device_changes();
+    EXPECT_EQ(chooser->devices_combo_box->count(), 4);
+    EXPECT_EQ(chooser->devices_combo_box->currentText(), item_for(first, QStringLiteral("S1")));
+    EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
+}
+
+TEST_F(ChooserTest, AListingFailureChangesNothing)
+{
+    plug_sensor(QStringLiteral("S1"));
+    plug_sensor(QStringLiteral("S2"));
+    start_chooser();
+    chooser->check_for_device_changes();
+    const QStringList before = list_items();
+
+    ports.failing = true;
+    ports.ports.clear();
+    chooser->check_for_device_changes();
+    EXPECT_EQ(list_items(), before);
+    EXPECT_EQ(chooser->previous_devices_dictionary.size(), 2u);
+}
+
+TEST_F(ChooserTest, FiveSlotsThenNoneAndAFreedSlotIsReused)
+{
+    start_chooser();
+    chooser->check_for_device_changes();
+    std::vector<PtySensor*> plugged;
+    for (int i = 0; i < 6; ++i)
+        plugged.push_back(&plug_sensor(QStringLiteral("S%1").arg(i)));
+    chooser->check_for_device_changes();
+    for (int i = 0; i < 6; ++i)
+        pick(item_for(*plugged[i], QStringLiteral("S%1").arg(i)));
+
+    const std::vector<QPoint> places = {{644, 382}, {19, 104}, {1268, 104}, {19, 548}, {1268, 548}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(window_for(plugged[i]->slave_path())->device_window->pos(), places[i]) << i;
+        ASSERT_TRUE(chooser->active_devices_dictionary_list[i].starting_location_on_screen.has_value());
+    }
+    EXPECT_FALSE(chooser->active_devices_dictionary_list[5].starting_location_on_screen.has_value());
+
+    window_for(plugged[1]->slave_path())->device_window->close();
+    PtySensor& seventh = plug_sensor(QStringLiteral("S6"));
+    chooser->check_for_device_changes();
+    pick(item_for(seventh, QStringLiteral("S6")));
+    EXPECT_EQ(window_for(seventh.slave_path())->device_window->pos(), places[1]);
+}
+
+TEST_F(ChooserTest, ClosingTheChooserClosesWindowsInOrderAndEndsWithStatusZero)
+{
+    start_chooser();
+    chooser->check_for_device_changes();
+    std::vector<PtySensor*> plugged;
+    for (int i = 0; i < 3; ++i)
+        plugged.push_back(&plug_sensor(QStringLiteral("S%1").arg(i)));
+    chooser->check_for_device_changes();
+    std::vector<ListenThread*> readers;
+    QStringList closed;
+    for (int i = 0; i < 3; ++i) {
+        pick(item_for(*plugged[i], QStringLiteral("S%1").arg(i)));
+        DeviceWindow* window = window_for(plugged[i]->slave_path());
+        readers.push_back(window->listen_thread.get());
+        QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) { closed << port; });
+    }
+
+    chooser->window->close();
+    EXPECT_EQ(closed, (QStringList{plugged[0]->slave_path(), plugged[1]->slave_path(), plugged[2]->slave_path()}));
+    EXPECT_EQ(exit_statuses, std::vector<int>{0});
+    EXPECT_FALSE(chooser->check_devices_timer.isActive());
+    EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
+    for (ListenThread* reader : readers)
+        EXPECT_TRUE(reader->isFinished());
+}
+
+TEST_F(ChooserTest, AboutBoxTextAndButton)
+{
+    start_chooser();
+    QString title;
+    QString text;
+    QStringList buttons;
+    ModalResponder responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->reject();
+    });
+    chooser->about_menu_button_pressed();
+
+    EXPECT_EQ(title, QStringLiteral("Information About Caldrix"));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("Ok")});
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 15);
+    EXPECT_EQ(lines[2], QStringLiteral("Caldrix"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Version ")));
+    EXPECT_EQ(lines[6].size(), 84);
+    EXPECT_EQ(lines[6].count(QLatin1Char('-')), 43);
+    EXPECT_TRUE(lines[6].contains(QStringLiteral(" -- ")));
+    EXPECT_EQ(lines[8], QStringLiteral("User interface framework uses an unmodified version of Qt ")
+                            + QLatin1String(qVersion()) + QLatin1Char(' '));
+    EXPECT_EQ(lines[10], QStringLiteral("Thank you to Qt Group for making it open source "));
+    EXPECT_EQ(lines[11], QStringLiteral("under the LGPLv3 licence"));
+    for (int empty : {0, 1, 4, 5, 7, 9, 12, 13, 14})
+        EXPECT_TRUE(lines[empty].isEmpty()) << empty;
+}
+
+TEST_F(ChooserTest, ChecksGoOnWhileTheAboutBoxIsOpen)
+{
+    start_chooser();
+    chooser->check_for_device_changes();
+    PtySensor* sensor = nullptr;
+    bool opened_behind_box = false;
+    ModalResponder responder([&](QWidget* modal) {
+        if (!sensor)
+            sensor = &plug_sensor(QStringLiteral("S1"));
+        if (!chooser->active_devices_dictionary_list.empty()) {
+            opened_behind_box = true;
+            qobject_cast<QMessageBox*>(modal)->reject();
+        }
+    });
+    chooser->about_menu_button_pressed();  // returns once the lone sensor opened behind the box
+    EXPECT_TRUE(opened_behind_box);
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "AppFixture.h"
+#include "RecordingFunctions.h"
+
+#include <QPushButton>
+#include <qwt_plot.h>
+
+namespace {
+
+// The record, stop and clear buttons of a real window, with readings handed
+// straight to the window and the clock moved by hand.
+class RecordingWindowTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        PtySensor& sensor = plug_sensor(QStringLiteral("R1"));
+        start_chooser();
+        chooser->check_for_device_changes();
+        window = window_for(sensor.slave_path());
+        ASSERT_NE(window, nullptr);
+    }
+
+    void reading_after(double seconds, const QString& text)
+    {
+        clock.now += static_cast<std::int64_t>(seconds * 1e6);
+        window->update_gui_with_latest_data(text);
+    }
+
+    std::size_t recorded() const { return window->recording_functions->current_recorded_data_list().size(); }
+
+    void expect_recording_controls(bool plot_and_saving_shown, bool recording) const
+    {
+        EXPECT_EQ(!window->graph->isHidden(), plot_and_saving_shown);
+        EXPECT_EQ(!window->save_button->isHidden(), plot_and_saving_shown);
+        EXPECT_EQ(!window->clear_button->isHidden(), plot_and_saving_shown);
+        EXPECT_EQ(window->pause_button->isHidden(), recording);
+        EXPECT_EQ(window->pause_button->isEnabled(), !recording);
+        EXPECT_EQ(window->begin_recording_button->text(),
+                  recording ? QStringLiteral("Stop\nRecording") : QStringLiteral("Begin\nRecording"));
+    }
+
+    DeviceWindow* window = nullptr;
+};
+
+TEST_F(RecordingWindowTest, IdleRecordingStoppedAndAgain)
+{
+    expect_recording_controls(false, false);
+    reading_after(1.0, QStringLiteral("20.0"));
+    EXPECT_EQ(recorded(), 0u);
+
+    window->begin_recording_button->click();
+    expect_recording_controls(true, true);
+    reading_after(0.2, QStringLiteral("20.5\r"));
+    reading_after(0.2, QStringLiteral("not a number"));
+    reading_after(0.2, QStringLiteral("21.0\r"));
+    EXPECT_EQ(recorded(), 2u);
+
+    window->begin_recording_button->click();
+    expect_recording_controls(true, false);
+    reading_after(0.2, QStringLiteral("22.0"));
+    EXPECT_EQ(recorded(), 2u);
+
+    // Starting again drops the old recording.
+    window->begin_recording_button->click();
+    expect_recording_controls(true, true);
+    EXPECT_EQ(recorded(), 0u);
+    reading_after(0.2, QStringLiteral("23.0"));
+    EXPECT_EQ(recorded(), 1u);
+}
+
+TEST_F(RecordingWindowTest, ClearInEveryState)
+{
+    window->clear_recorded_data();  // idle
+    expect_recording_controls(false, false);
+
+    window->begin_recording_button->click();
+    reading_after(0.2, QStringLiteral("20.0"));
+    window->clear_button->click();  // while recording: also stops
+    expect_recording_controls(false, false);
+    EXPECT_FALSE(window->record_active);
+    EXPECT_EQ(recorded(), 0u);
+
+    window->begin_recording_button->click();
+    reading_after(0.2, QStringLiteral("20.0"));
+    window->begin_recording_button->click();
+    window->clear_button->click();  // stopped
+    expect_recording_controls(false, false);
+    EXPECT_EQ(recorded(), 0u);
+}
+
+TEST_F(RecordingWindowTest, ThePausedWindowCannotRecord)
+{
+    window->pause_button->click();
+    EXPECT_FALSE(window->begin_recording_button->isEnabled());
+    window->pause_button->click();
+    window->begin_recording_button->click();
+    EXPECT_FALSE(window->pause_button->isEnabled());
+    EXPECT_TRUE(window->pause_button->isHidden());
+}
+
+}  // namespace
