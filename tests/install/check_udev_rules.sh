@@ -16,11 +16,9 @@ keys_with_attribute=" ENV ATTR ATTRS SYSCTL CONST SECLABEL IMPORT "
 keys_with_optional_attribute=" TEST RUN "
 token_pattern='^[[:space:]]*([A-Z]+)(\{([^}]*)\})?[[:space:]]*(==|!=|\+=|-=|:=|=)[[:space:]]*"(([^"\\]|\\.)*)"[[:space:]]*(,(.*))?$'
 
-faults=0
-fault() {
-    echo "$1:$2: $3" >&2
-    faults=$((faults + 1))
-}
+# fault <file> <line number> <what is wrong>
+fault() { echo "$1:$2: $3" >&2; clean=false; }
+clean=true
 
 # check_rule <file> <line number> <rule text>
 check_rule() {
@@ -72,4 +70,4 @@ for file in "$@"; do
     done <"$file"
     [[ -z "$rule" ]] || fault "$file" "$number" "the file ends in a line continuation"
 done
-[[ $faults -eq 0 ]]
+$clean
