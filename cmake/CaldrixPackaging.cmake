@@ -23,7 +23,6 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the linked libraries; the SVG icon engine is a Qt
 # plugin loaded at run time, so its package is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -46,11 +46,11 @@ cmp -s "$root/Assets/ExcelTemplate.xlsx" "$usr/share/caldrix/Assets/ExcelTemplat
     fail "the installed template differs from Assets/ExcelTemplate.xlsx"
 
 echo "== theme icons"
-png_header() { od -An -tu1 -N24 "$1" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
 for size in "${icon_sizes[@]}"; do
     icon="$usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
     [[ -f "$icon" ]] || continue
-    read -ra header <<<"$(png_header "$icon")"
+    # shellcheck disable=SC2207 # od prints only numbers
+    header=($(od -An -tu1 -N24 "$icon"))
     # PNG signature, then the IHDR chunk with width and height as 32-bit big-endian numbers.
     [[ "${header[*]:0:8}" == "137 80 78 71 13 10 26 10" ]] || { fail "$icon is not a PNG"; continue; }
     width=$(( (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19] ))
