@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(resource);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Lets desktop shells match the window to the installed desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.caldrix.Caldrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")));
 
     const QtSerialPortFacility ports;

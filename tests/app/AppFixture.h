@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -69,18 +71,25 @@ inline bool wait_until(const std::function<bool()>& condition, int bound_ms = 50
     return true;
 }
 
-// Runs action on the next modal widget that opens (message boxes, the save
-// dialog), so tests never hang on a nested event loop.
+// Runs action once on each modal widget that opens (message boxes, the save
+// dialog), so tests never hang on a nested event loop. The action is queued
+// rather than run from the polling timer: an action that opens a further
+// modal (a dialog asking to confirm) would otherwise block the only timer
+// able to answer it.
 class ModalResponder {
 public:
     explicit ModalResponder(std::function<void(QWidget*)> on_modal)
         : action(std::move(on_modal))
     {
         QObject::connect(&poll, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                ++seen;
-                action(modal);
-            }
+            QWidget* modal = QApplication::activeModalWidget();
+            handled.removeAll(nullptr);  // a new box may reuse a destroyed one's address
+            if (!modal || handled.contains(modal))
+                return;
+            handled.append(modal);
+            ++seen;
+            QMetaObject::invokeMethod(
+                modal, [this, modal] { action(modal); }, Qt::QueuedConnection);
         });
         poll.start(5);
     }
@@ -88,6 +97,7 @@ public:
 
 private:
     std::function<void(QWidget*)> action;
+    QList<QPointer<QWidget>> handled;
     QTimer poll;
 };
 

@@ -243,17 +243,14 @@ TEST_F(ChooserTest, ChecksGoOnWhileTheAboutBoxIsOpen)
 {
     start_chooser();
     chooser->check_for_device_changes();
-    PtySensor* sensor = nullptr;
     bool opened_behind_box = false;
     ModalResponder responder([&](QWidget* modal) {
-        if (!sensor)
-            sensor = &plug_sensor(QStringLiteral("S1"));
-        if (!chooser->active_devices_dictionary_list.empty()) {
-            opened_behind_box = true;
-            qobject_cast<QMessageBox*>(modal)->reject();
-        }
+        plug_sensor(QStringLiteral("S1"));
+        // The chooser's own 2000 ms timer finds it while the box stays open.
+        opened_behind_box = wait_until([&] { return !chooser->active_devices_dictionary_list.empty(); });
+        qobject_cast<QMessageBox*>(modal)->reject();
     });
-    chooser->about_menu_button_pressed();  // returns once the lone sensor opened behind the box
+    chooser->about_menu_button_pressed();
     EXPECT_TRUE(opened_behind_box);
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
 }
