@@ -1,0 +1,161 @@
+#include "ChooseDevice.h"
+#include "DeviceWindow.h"
+#include "ListenThread.h"
+#include "PortFacility.h"
+#include "PtySensor.h"
+#include "TemperatureStream.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Five sensors send numbered lines back to back at the 115200-baud line pace
+// into five live windows. For every text the window shows, the delay from
+// the moment its line was written to the moment the label holds it; and the
+// backlog of lines written but not yet shown, once a second.
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+std::int64_t now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count();
+}
+
+class EmulatedPorts final : public SerialPortFacility {
+public:
+    std::vector<PortDictionary> list_ports() const override { return ports; }
+    std::vector<PortDictionary> ports;
+};
+
+struct Sensor {
+    explicit Sensor(std::size_t capacity)
+        : written_at(capacity)
+    {
+    }
+    PtySensor pty;
+    std::vector<std::atomic<std::int64_t>> written_at;  // by line number
+    std::atomic<std::size_t> lines_written{0};
+    std::size_t lines_shown = 0;
+    std::thread feeder;
+};
+
+// Line n reads n / 100 with two decimals, so the label tells which line it shows.
+QByteArray numbered_line(std::size_t n)
+{
+    return QByteArray::number(static_cast<qulonglong>(n / 100)) + '.'
+        + QByteArray::number(static_cast<qulonglong>(n % 100)).rightJustified(2, '0') + "\r\n";
+}
+
+void feed(Sensor& sensor, std::size_t lines, const std::atomic<bool>& stop)
+{
+    const auto period = std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / full_line_rate));
+    auto next = steady::now();
+    for (std::size_t n = 0; n < lines && !stop.load(); ++n) {
+        sensor.pty.send(numbered_line(n));
+        sensor.written_at[n].store(now_ns());
+        sensor.lines_written.store(n + 1);
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Q_INIT_RESOURCE(resource);
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const auto lines = static_cast<std::size_t>(full_line_rate * seconds);
+
+    EmulatedPorts ports;
+    std::vector<std::unique_ptr<Sensor>> sensors;
+    for (int i = 0; i < 5; ++i) {
+        sensors.push_back(std::make_unique<Sensor>(lines));
+        PortDictionary port;
+        port.device = sensors.back()->pty.slave_path();
+        port.vid = 0x0483;
+        port.pid = 0x5740;
+        port.serial_number = QStringLiteral("LAT%1").arg(i);
+        ports.ports.push_back(port);
+    }
+
+    const SystemClock clock;
+    const ChooserPlatform platform{ports, clock, OsKind::Posix, [] { return QSize(1920, 1040); }, [](int) {}};
+    ChooseDevice chooser(&app, platform);
+    chooser.check_for_device_changes();
+    for (int i = 0; i < 5; ++i)
+        chooser.devices_combo_box->setCurrentIndex(1);
+
+    std::vector<double> delays_ms;
+    delays_ms.reserve(lines * 5);
+    QObject probe;
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        DeviceWindow* window = chooser.active_devices_dictionary_list.at(i).instance;
+        Sensor* sensor = sensors[i].get();
+        // Connected after the window's own slot, so it runs once the label shows the text.
+        QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, &probe,
+                         [window, sensor, &delays_ms] {
+                             bool number = false;
+                             const double shown = window->temperature_display->text().section(QLatin1Char(' '), 0, 0).toDouble(&number);
+                             if (!number)
+                                 return;
+                             const auto n = static_cast<std::size_t>(shown * 100 + 0.5);
+                             if (n >= sensor->written_at.size())
+                                 return;
+                             const std::int64_t written = sensor->written_at[n].load();
+                             if (written > 0)
+                                 delays_ms.push_back(static_cast<double>(now_ns() - written) / 1e6);
+                             sensor->lines_shown = n + 1;
+                         });
+    }
+
+    std::atomic<bool> stop{false};
+    for (auto& sensor : sensors)
+        sensor->feeder = std::thread([&sensor, lines, &stop] { feed(*sensor, lines, stop); });
+
+    std::vector<std::size_t> backlog;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        std::size_t behind = 0;
+        for (const auto& sensor : sensors)
+            behind += sensor->lines_written.load() - std::min(sensor->lines_written.load(), sensor->lines_shown);
+        backlog.push_back(behind);
+    });
+    sampler.start(1000);
+    QTimer::singleShot(seconds * 1000 + 1000, &app, &QCoreApplication::quit);
+    QApplication::exec();
+    stop = true;
+    for (auto& sensor : sensors)
+        sensor->feeder.join();
+
+    std::printf("windows: 5, lines per sensor per second: %.0f, seconds: %d\n", full_line_rate, seconds);
+    std::printf("texts shown: %zu\n", delays_ms.size());
+    std::printf("delay line written -> label shows it: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n",
+                percentile(delays_ms, 0.5), percentile(delays_ms, 0.95), percentile(delays_ms, 0.99));
+    std::printf("lines written but not yet shown, once a second:");
+    for (std::size_t behind : backlog)
+        std::printf(" %zu", behind);
+    std::printf("\n");
+    chooser.closeEvent();
+    return 0;
+}
