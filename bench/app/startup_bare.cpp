@@ -1,14 +1,15 @@
+#include "FirstPaint.h"
+
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
-// The yardstick: a bare window built the same way, shown, then the program ends
-// at the first turn of its event loop.
+// The yardstick: a bare window built the same way.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
+    FirstPaintExit first_paint;
+    window.installEventFilter(&first_paint);
     window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return QApplication::exec();
 }

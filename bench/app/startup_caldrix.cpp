@@ -1,12 +1,13 @@
 #include "ChooseDevice.h"
+#include "FirstPaint.h"
+#include "LoadMainWindow.h"
 #include "PortFacility.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
-// The program's own start-up, ending at the first turn of the event loop: by
-// then the chooser window is shown and its first port search has run.
+// The program's own start-up (as its entry does it) until the chooser window
+// is first painted.
 int main(int argc, char** argv)
 {
     qputenv("QT_MAC_WANTS_LAYER", "1");
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     const ChooserPlatform platform{ports, clock, running_os_kind(), primary_screen_available_size(),
                                    quit_application()};
     ChooseDevice chooser(&app, platform);
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    FirstPaintExit first_paint;
+    chooser.window->installEventFilter(&first_paint);
     return QApplication::exec();
 }
