@@ -21,15 +21,26 @@ bool is_hex_digit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Readers turn "_xHHHH_" into a character, so its underscore must be guarded.
+// Characters written as _xHHHH_: those XML 1.0 cannot hold, and CR.
+bool written_as_escape(std::string_view text, std::size_t at)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20)
+        return c != '\t' && c != '\n';
+    const std::string_view next = text.substr(at, 3);
+    return next == "\xEF\xBF\xBE" || next == "\xEF\xBF\xBF";
+}
+
+// Readers turn "_xHHHH_" into a character, so its underscore must be guarded,
+// also where the closing underscore is the start of an escape written next.
 bool starts_escape_pattern(std::string_view text, std::size_t at)
 {
-    if (text.size() - at < 7 || text[at + 1] != 'x' || text[at + 6] != '_')
+    if (text.size() - at < 7 || text[at + 1] != 'x')
         return false;
     for (std::size_t i = at + 2; i < at + 6; ++i)
         if (!is_hex_digit(text[i]))
             return false;
-    return true;
+    return text[at + 6] == '_' || written_as_escape(text, at + 6);
 }
 
 // Length of the well-formed UTF-8 sequence at text[at] (a byte of 0x80 or

@@ -37,6 +37,8 @@ TEST(CellText, WritesEveryTextSoThatItReadsBack)
         {"_x0041_", "_x005F_x0041_", ""},
         {"a_x00fF_b_x005F_", "a_x005F_x00fF_b_x005F_x005F_", ""},
         {"_x41_ _xZZZZ_ _x0041", "_x41_ _xZZZZ_ _x0041", ""},
+        // The underscore that would close the pattern begins an escape written next.
+        {"_x0041\x08 _xBEEF\r _x00fF\xEF\xBF\xBF", "_x005F_x0041_x0008_ _x005F_xBEEF_x000D_ _x005F_x00fF_xFFFF_", ""},
         {"\xF0\x9F\x98\x80 25 \xC2\xB0" "C", "\xF0\x9F\x98\x80 25 \xC2\xB0" "C", ""},
         {"\xEF\xBF\xBE\xEF\xBF\xBF", "_xFFFE__xFFFF_", ""},
         // Malformed UTF-8 (a cut sequence, an overlong form, a surrogate) becomes U+FFFD.
