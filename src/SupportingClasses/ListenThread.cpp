@@ -21,9 +21,11 @@ Arrival wait_for_bytes(QSerialPort& port)
     // Bytes the owner's event loop took in before the hand-over.
     if (port.bytesAvailable() > 0)
         return Arrival::Bytes;
-    // A hung-up port can wake the wait and then give no bytes, leaving
-    // error() unset or stale; only a fresh TimeoutError means silence.
-    port.clearError();
+    // Only a fresh TimeoutError means silence: a hung-up port can end the
+    // wait with no bytes and a stale error, or none. (Cleared only when set,
+    // as clearing costs a signal and a translated text.)
+    if (port.error() != QSerialPort::NoError)
+        port.clearError();
     if (port.waitForReadyRead(read_timeout_ms) && port.bytesAvailable() > 0)
         return Arrival::Bytes;
     return port.error() == QSerialPort::TimeoutError ? Arrival::Silence : Arrival::Failure;
@@ -37,7 +39,7 @@ std::optional<QString> read_measurement(QSerialPort& port, LineFramer& framer)
             return LineFramer::measurement_text(*read);
         switch (wait_for_bytes(port)) {
         case Arrival::Bytes:
-            framer.append(port.readAll());
+            framer.append(port.read(port.bytesAvailable()));
             break;
         case Arrival::Silence:
             return LineFramer::measurement_text(framer.take_open_read());

@@ -21,10 +21,11 @@ void stream_temperature_lines(PtySensor& sensor, double lines_per_second, const 
     while (!stop.load()) {
         sensor.send(temperature_line(std::chrono::duration<double>(clock::now() - start).count()));
         next += period;
+        // Makes up for the sleeps' overshoot, but not for a stretch the
+        // reader held the sender back.
         const auto now = clock::now();
-        if (next < now)
+        if (now - next > std::chrono::milliseconds(100))
             next = now;
-        else
-            std::this_thread::sleep_until(next);
+        std::this_thread::sleep_until(next);
     }
 }

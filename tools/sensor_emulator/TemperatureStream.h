@@ -14,6 +14,6 @@ constexpr double full_line_rate = 115200.0 / 10.0 / 7.0;
 QByteArray temperature_line(double seconds);
 
 // Sends temperature lines to the sensor at a steady pace until stop is set.
-// A reader that falls behind blocks the sender; the pace then starts afresh
-// rather than catching up in a burst.
+// A reader that falls behind blocks the sender; after a long block the pace
+// starts afresh rather than catching up in a burst.
 void stream_temperature_lines(PtySensor& sensor, double lines_per_second, const std::atomic<bool>& stop);
