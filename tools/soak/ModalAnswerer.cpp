@@ -1,0 +1,48 @@
+#include "ModalAnswerer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+ModalAnswerer::ModalAnswerer()
+{
+    connect(&poll_, &QTimer::timeout, this, &ModalAnswerer::look);
+    poll_.start(5);
+}
+
+void ModalAnswerer::look()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == answered_)
+        return;
+    answered_ = modal;
+    // Queued, so an answer that opens a further dialog does not block this timer.
+    QMetaObject::invokeMethod(this, [this, target = QPointer<QWidget>(modal)] {
+        if (target)
+            answer(target);
+    }, Qt::QueuedConnection);
+}
+
+void ModalAnswerer::answer(QWidget* modal)
+{
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        auto* name_field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (save_path_.isEmpty() || !name_field) {
+            unexpected_ << QStringLiteral("file dialog \"%1\"").arg(dialog->windowTitle());
+            dialog->reject();
+            return;
+        }
+        name_field->setText(save_path_);
+        save_path_.clear();
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        unexpected_ << box->text() + QStringLiteral(" / ") + box->informativeText();
+        box->accept();
+        return;
+    }
+    unexpected_ << QStringLiteral("modal %1").arg(QLatin1String(modal->metaObject()->className()));
+    modal->close();
+}
