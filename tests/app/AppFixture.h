@@ -3,7 +3,7 @@
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
 #include "LoadDeviceWindow.h"
-#include "PortFacility.h"
+#include "FakePorts.h"
 #include "PtySensor.h"
 
 #include <QApplication>
@@ -17,40 +17,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-// The port list the chooser sees; tests plug and unplug sensors by hand.
-class FakePorts final : public SerialPortFacility {
-public:
-    std::vector<PortDictionary> list_ports() const override
-    {
-        if (failing)
-            throw port_listing_error("listing failed");
-        return ports;
-    }
-
-    void plug(const QString& device, const std::optional<QString>& serial_number, int vid = 0x0483,
-              int pid = 0x5740)
-    {
-        PortDictionary port;
-        port.device = device;
-        port.description = QStringLiteral("Sensor");
-        port.hwid = QStringLiteral("USB VID:PID");
-        port.vid = vid;
-        port.pid = pid;
-        port.serial_number = serial_number;
-        ports.push_back(port);
-    }
-
-    void unplug(const QString& device)
-    {
-        ports.erase(std::remove_if(ports.begin(), ports.end(),
-                                   [&](const PortDictionary& port) { return port.device == device; }),
-                    ports.end());
-    }
-
-    std::vector<PortDictionary> ports;
-    bool failing = false;
-};
 
 class ManualClock final : public Clock {
 public:

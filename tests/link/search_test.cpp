@@ -1,22 +1,11 @@
 #include "COMportConnection.h"
+#include "FakePorts.h"
 #include "PortsInOrder.h"
 
 #include <QSerialPortInfo>
 #include <gtest/gtest.h>
 
 namespace {
-
-class FakeFacility final : public SerialPortFacility {
-public:
-    std::vector<PortDictionary> list_ports() const override
-    {
-        if (failing)
-            throw port_listing_error("no port list");
-        return ports;
-    }
-    std::vector<PortDictionary> ports;
-    bool failing = false;
-};
 
 PortDictionary port(const QString& device, std::optional<int> vid, std::optional<int> pid,
                     std::optional<QString> serial = std::nullopt)
@@ -37,7 +26,7 @@ PortDictionary port(const QString& device, std::optional<int> vid, std::optional
 
 TEST(Search, KeepsOnlyPortsWithBothSensorIdsInTheFacilitysOrder)
 {
-    FakeFacility facility;
+    FakePorts facility;
     facility.ports = {
         port(QStringLiteral("/dev/ttyACM2"), 0x0483, 0x5740, QStringLiteral("S2")),
         port(QStringLiteral("/dev/ttyACM0"), 0x0483, 0x5741),
@@ -60,7 +49,7 @@ TEST(Search, KeepsOnlyPortsWithBothSensorIdsInTheFacilitysOrder)
 
 TEST(Search, NoPortsOrNoSensorsGiveAnEmptyMap)
 {
-    FakeFacility facility;
+    FakePorts facility;
     EXPECT_TRUE(COMportConnection(facility).search_for_connected_devices().empty());
     facility.ports = {port(QStringLiteral("/dev/ttyS0"), std::nullopt, std::nullopt)};
     EXPECT_TRUE(COMportConnection(facility).search_for_connected_devices().empty());
@@ -68,7 +57,7 @@ TEST(Search, NoPortsOrNoSensorsGiveAnEmptyMap)
 
 TEST(Search, APortListedTwiceKeepsItsFirstPlaceAndItsLastData)
 {
-    FakeFacility facility;
+    FakePorts facility;
     facility.ports = {
         port(QStringLiteral("COM3"), 0x0483, 0x5740, QStringLiteral("old")),
         port(QStringLiteral("COM4"), 0x0483, 0x5740),
@@ -81,7 +70,7 @@ TEST(Search, APortListedTwiceKeepsItsFirstPlaceAndItsLastData)
 
 TEST(Search, AListingFailureReachesTheCaller)
 {
-    FakeFacility facility;
+    FakePorts facility;
     facility.failing = true;
     EXPECT_THROW(COMportConnection(facility).search_for_connected_devices(), port_listing_error);
 }

@@ -1,3 +1,4 @@
+#include "ApplicationStart.h"
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
 #include "LoadDeviceWindow.h"
@@ -91,9 +92,9 @@ void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int 
 
 int main(int argc, char** argv)
 {
-    Q_INIT_RESOURCE(resource);
+    prepare_qt_start();
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")));
+    finish_application_setup();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Caldrix with emulated sensors"));
@@ -126,11 +127,9 @@ int main(int argc, char** argv)
     }
 
     const SystemClock clock;
-    const ChooserPlatform platform{ports, clock, running_os_kind(), primary_screen_available_size(),
-                                   quit_application()};
     int status = 0;
     {
-        ChooseDevice chooser(&app, platform);
+        ChooseDevice chooser(&app, running_system(ports, clock));
         if (parser.isSet(screenshots_option))
             run_screenshot_script(chooser, parser.value(screenshots_option), parser.value(recording_option).toInt());
         status = QApplication::exec();

@@ -1,0 +1,24 @@
+#include "ApplicationStart.h"
+
+#include <QApplication>
+#include <QIcon>
+
+void prepare_qt_start()
+{
+    if (running_os_kind() == OsKind::Posix)
+        qputenv("QT_MAC_WANTS_LAYER", "1");
+    Q_INIT_RESOURCE(resource);
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void finish_application_setup()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")));
+    // Lets desktop shells match the window to the installed desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.caldrix.Caldrix"));
+}
+
+ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clock)
+{
+    return ChooserPlatform{ports, clock, running_os_kind(), primary_screen_available_size(), quit_application()};
+}
