@@ -4,6 +4,7 @@
 #include "DeviceWindow.h"
 #include "LoadDeviceWindow.h"
 #include "FakePorts.h"
+#include "ManualClock.h"
 #include "PtySensor.h"
 
 #include <QApplication>
@@ -17,12 +18,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-class ManualClock final : public Clock {
-public:
-    std::int64_t now_us() const override { return now; }
-    std::int64_t now = 1'615'000'000'000'000;  // a fixed, ordinary local date
-};
 
 // Polls until condition holds or a generous bound passes, running the event loop meanwhile.
 inline bool wait_until(const std::function<bool()>& condition, int bound_ms = 5000)

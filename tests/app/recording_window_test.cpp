@@ -21,7 +21,7 @@ protected:
 
     void reading_after(double seconds, const QString& text)
     {
-        clock.now += static_cast<std::int64_t>(seconds * 1e6);
+        clock.advance_us(static_cast<std::int64_t>(seconds * 1e6));
         window->update_gui_with_latest_data(text);
     }
 

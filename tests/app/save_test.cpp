@@ -58,7 +58,7 @@ protected:
     {
         window->begin_recording_button->click();
         for (const QString& reading : readings) {
-            clock.now += 200'000;
+            clock.advance_us(200'000);
             window->update_gui_with_latest_data(reading);
         }
         window->begin_recording_button->click();

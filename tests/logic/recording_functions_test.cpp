@@ -11,6 +11,7 @@
 #include <qwt_text.h>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -294,6 +295,41 @@ TEST(RecordedRow, TimeTextHasTheEnglishMonthWhateverTheLocale)
     const RecordedRow row(local.toMSecsSinceEpoch() * 1000 + 999'999, 1.5, 20.0);
     EXPECT_EQ(row.time_text(), QStringLiteral("Mar-05-2021 14:07:09"));
     QLocale::setDefault(previous);
+}
+
+// The recording counts wall-clock time, not the local clock's reading: when
+// the local clock falls back an hour at the end of daylight saving, readings
+// go on being recorded, and their time texts show the local time.
+TEST(RecordingAcrossDaylightSaving, GoesOnWhenTheLocalClockFallsBack)
+{
+    const QByteArray saved_zone = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");  // a rule, so no zone files are needed
+    tzset();
+    ManualClock clock;
+    QComboBox units;
+    units.addItem(QStringLiteral("Celcius"));
+    QwtPlot plot;
+    RecordingFunctions store{nullptr, &units, &plot, clock};
+
+    constexpr std::int64_t before_fall_back = 1'635'641'998 * second_us;  // 02:59:58 CEST
+    clock.set_us(before_fall_back);
+    store.start_timer();
+    clock.set_us(before_fall_back + 1'500'000);
+    store.save_data_to_list(QStringLiteral("20.0"), QStringLiteral("1s"));
+    clock.set_us(before_fall_back + 3'000'000);
+    store.save_data_to_list(QStringLiteral("20.5"), QStringLiteral("1s"));
+
+    const RecordedRows& rows = store.current_recorded_data_list();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].time_text(), QStringLiteral("Oct-31-2021 02:59:59"));
+    EXPECT_EQ(rows[1].time_text(), QStringLiteral("Oct-31-2021 02:00:01"));
+    EXPECT_DOUBLE_EQ(rows[1].seconds_since_start(), 3.0);
+
+    if (saved_zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved_zone);
+    tzset();
 }
 
 } // namespace
