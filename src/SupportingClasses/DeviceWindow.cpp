@@ -7,6 +7,7 @@
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
 #include "MeasurementText.h"
+#include "OpenFailure.h"
 #include "RecordingFunctions.h"
 #include "ResourcePath.h"
 #include "TemplateWorkbook.h"
@@ -35,17 +36,6 @@ void style_axis(QwtPlot* plot, QwtPlot::Axis axis, const QString& rich_text_titl
     palette.setColor(QPalette::Text, Qt::black);        // tick texts
     scale->setPalette(palette);
     plot->setAxisTitle(axis, QwtText(rich_text_title, QwtText::RichText));
-}
-
-QString open_failure_details(const QString& com_port, const QString& reason, OsKind os)
-{
-    QString details = reason;
-    if (os == OsKind::Posix && reason.contains(QStringLiteral("Permission denied"), Qt::CaseInsensitive)) {
-        details += QStringLiteral("\n\nYour user needs access to %1: install Caldrix's udev rule, or join the "
-                                  "group that owns the port (usually \"dialout\") and log in again.")
-                       .arg(com_port);
-    }
-    return details;
 }
 
 void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
