@@ -37,9 +37,14 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build <build-dir> [cmake options...]
-configure_and_build() {
+# configure <build-dir> [cmake options...]
+configure() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$ROOT/$dir" -j "$JOBS"
+}
+
+# configure_and_build <build-dir> [cmake options...]
+configure_and_build() {
+  configure "$@"
+  cmake --build "$ROOT/$1" -j "$JOBS"
 }
