@@ -1,9 +1,11 @@
 #include "ProcessCounters.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
@@ -36,6 +38,18 @@ ProcessSnapshot ProcessSnapshot::take()
     for (const QString& fd : entries(QStringLiteral("/proc/self/fd"))) {
         const QString target = QFileInfo(QStringLiteral("/proc/self/fd/") + fd).symLinkTarget();
         snapshot.file_descriptors << fd + QStringLiteral(" -> ") + target;
+    }
+    return snapshot;
+}
+
+ProcessSnapshot ProcessSnapshot::take_when_threads_at_most(int count)
+{
+    QElapsedTimer waited;
+    waited.start();
+    ProcessSnapshot snapshot = take();
+    while (snapshot.threads.size() > count && waited.elapsed() < 1000) {
+        QThread::msleep(10);
+        snapshot = take();
     }
     return snapshot;
 }

@@ -8,6 +8,9 @@ struct ProcessSnapshot {
     QStringList file_descriptors;  // one "<fd> -> <target>" per open descriptor
 
     static ProcessSnapshot take();
+    // Qt's threads are detached: one that was told to end and waited for may
+    // still be leaving for a moment. Waits up to a second for the count.
+    static ProcessSnapshot take_when_threads_at_most(int count);
 };
 
 // Entries of `now` that `before` does not hold, compared by what they name

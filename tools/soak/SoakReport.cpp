@@ -45,9 +45,9 @@ void SoakReport::print(std::FILE* out) const
                       "%zu in recordings running at shutdown, %zu lost\n",
                  rows_recorded, rows_cleared_unsaved, rows_running_at_shutdown, rows_lost);
     std::fprintf(out, "peak RSS: %.1f MB\n", static_cast<double>(peak_resident_kb) / 1024.0);
-    std::fprintf(out, "readings: largest backlog %llu, garbled %llu, windows without readings %d, "
-                      "silences %llu (the emulated sensors paused by machine load)\n",
-                 static_cast<unsigned long long>(largest_backlog), static_cast<unsigned long long>(garbled_readings),
+    std::fprintf(out, "readings: longest delay of the GUI thread's event queue %lld ms, garbled %llu, "
+                      "windows without readings %d, silences %llu (the emulated sensors paused by machine load)\n",
+                 static_cast<long long>(longest_queue_delay_ms), static_cast<unsigned long long>(garbled_readings),
                  windows_without_readings, static_cast<unsigned long long>(silences));
     print_list(out, garbled_samples);
     std::fprintf(out, "chooser list faults: %d; end_program statuses:", list_faults);

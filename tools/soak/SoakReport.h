@@ -3,6 +3,7 @@
 #include "Watchdog.h"
 
 #include <QStringList>
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,7 @@ struct SoakReport {
     int recordings = 0;
     int saves = 0;
     std::uint64_t readings_shown = 0;
-    std::uint64_t largest_backlog = 0;       // readings emitted but not yet shown, over all windows
+    qint64 longest_queue_delay_ms = 0;       // from queuing a call on the GUI thread to its running
     std::uint64_t garbled_readings = 0;      // neither a whole line nor the cut first one
     QStringList garbled_samples;
     std::uint64_t silences = 0;              // empty readings: the feeder paused 0.1 s (a busy machine)

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <atomic>
 
 namespace {
 
@@ -38,15 +37,9 @@ bool is_whole_reading(const QString& text)
 
 }  // namespace
 
-// Counted per window: emitted on its reader's thread, shown on the GUI thread.
-struct SoakRun::Readings {
-    std::atomic<std::uint64_t> emitted{0};
-    std::uint64_t shown = 0;
-};
-
 struct SoakRun::Watched {
     QPointer<DeviceWindow> window;
-    std::shared_ptr<Readings> readings = std::make_shared<Readings>();
+    std::shared_ptr<std::uint64_t> readings_shown = std::make_shared<std::uint64_t>(0);
     bool has_recording = false;
     std::size_t rows_in_last_save = 0;
 
@@ -63,8 +56,8 @@ SoakRun::SoakRun(QApplication& app, const SoakScale& scale, const QString& save_
     , watchdog_(wait_limit, deadlock_bound)
 {
     report_.sensors = scale.sensors;
-    QObject::connect(&backlog_sampler_, &QTimer::timeout, [this] { sample_backlog(); });
-    backlog_sampler_.start(50);
+    QObject::connect(&queue_probe_, &QTimer::timeout, [this] { probe_queue(); });
+    queue_probe_.start(50);
 }
 
 SoakRun::~SoakRun() = default;
@@ -84,7 +77,7 @@ SoakReport SoakRun::run()
         visit(visit_number % scale_.sensors, visit_number);
     shut_down();
 
-    backlog_sampler_.stop();
+    queue_probe_.stop();
     watchdog_.stop();
     sensors_.unplug_all();
     report_.stalls = watchdog_.stalls();
@@ -252,27 +245,25 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot)
 
     auto watched = std::make_shared<Watched>();
     watched->window = window;
-    std::shared_ptr<Readings> readings = watched->readings;
-    QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal,
-                     [readings] { readings->emitted.fetch_add(1); });
+    std::shared_ptr<std::uint64_t> shown = watched->readings_shown;
     QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window,
-                     [this, readings](const QString& text) {
-                         // The port is cleared on opening, so the first line may be cut.
+                     [this, shown](const QString& text) {
                          if (text.isEmpty()) {
                              ++report_.silences;
-                         } else if (readings->shown > 0 && !is_whole_reading(text)) {
+                         } else if (*shown > 0 && !is_whole_reading(text)) {
+                             // The port is cleared on opening, so only the first line may be cut.
                              ++report_.garbled_readings;
                              if (report_.garbled_samples.size() < 10)
                                  report_.garbled_samples << QString::fromLatin1(text.toUtf8().toPercentEncoding())
-                                         + QStringLiteral(" after %1 readings").arg(readings->shown);
+                                         + QStringLiteral(" after %1 readings").arg(*shown);
                          }
-                         ++readings->shown;
+                         ++*shown;
                          ++report_.readings_shown;
                      });
     window->custom_note_line_edit->setText(QStringLiteral("soak <note> & \"quotes\" \U0001F321 %1").arg(slot));
     open_.push_back(watched);
 
-    const auto reading = [&] { return readings->shown >= 2; };
+    const auto reading = [&] { return *shown >= 2; };
     if (!wait_for("first readings in a new window", reading)) {
         QElapsedTimer more;
         more.start();
@@ -443,14 +434,13 @@ int SoakRun::between(int low, int high)
     return std::uniform_int_distribution<int>(low, high)(random_);
 }
 
-void SoakRun::sample_backlog()
+// A queued call made now runs once the GUI thread has handled every event
+// queued before it, the readings of all windows among them.
+void SoakRun::probe_queue()
 {
-    std::uint64_t backlog = 0;
-    for (const std::shared_ptr<Watched>& watched : open_) {
-        if (watched->window) {
-            const std::uint64_t emitted = watched->readings->emitted.load();
-            backlog += emitted - std::min(emitted, watched->readings->shown);
-        }
-    }
-    report_.largest_backlog = std::max(report_.largest_backlog, backlog);
+    QElapsedTimer queued;
+    queued.start();
+    QMetaObject::invokeMethod(&queue_probe_, [this, queued] {
+        report_.longest_queue_delay_ms = std::max(report_.longest_queue_delay_ms, queued.elapsed());
+    }, Qt::QueuedConnection);
 }

@@ -37,7 +37,6 @@ public:
     SoakReport run();
 
 private:
-    struct Readings;
     struct Watched;
     enum class RecordingEnd { Restarted, Cleared, Closed, Shutdown };
 
@@ -63,7 +62,7 @@ private:
     void pump(int milliseconds);
     bool wait_for(const char* step, const std::function<bool()>& condition);
     int between(int low, int high);
-    void sample_backlog();
+    void probe_queue();
 
     QApplication& app_;
     const SoakScale scale_;
@@ -75,10 +74,10 @@ private:
     std::vector<int> end_statuses_;
     std::unique_ptr<ChooseDevice> chooser_;
     std::vector<std::shared_ptr<Watched>> slots_;   // the window each sensor has open, or none
-    std::vector<std::shared_ptr<Watched>> open_;    // every open window, for the backlog
+    std::vector<std::shared_ptr<Watched>> open_;    // every open window
     ModalAnswerer answerer_;
     Watchdog watchdog_;
-    QTimer backlog_sampler_;
+    QTimer queue_probe_;
     int next_name_ = 0;
     int recording_visits_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 // caldrix-soak [--quick] [--windows N] [--replugs N] [--seed N]
 // Runs the soak scenario and prints its report; exits 0 when every target is met.
@@ -93,6 +94,9 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(resource);
     QApplication app(argc, argv);
 
+    // ThreadSanitizer's runtime starts a thread of its own with the process's
+    // first one: one started and ended here puts it in the count at start.
+    std::thread([] {}).join();
     const ProcessSnapshot before = ProcessSnapshot::take();
     SoakReport report;
     {
@@ -101,7 +105,7 @@ int main(int argc, char** argv)
     }
     const int threads_before_pool_joined = static_cast<int>(ProcessSnapshot::take().threads.size());
     QThreadPool::globalInstance()->waitForDone();
-    const ProcessSnapshot after = ProcessSnapshot::take();
+    const ProcessSnapshot after = ProcessSnapshot::take_when_threads_at_most(before.threads.size());
     report.qt_pool_threads_joined = threads_before_pool_joined - static_cast<int>(after.threads.size());
     report.threads_at_start = static_cast<int>(before.threads.size());
     report.threads_at_end = static_cast<int>(after.threads.size());
