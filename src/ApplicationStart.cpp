@@ -1,5 +1,7 @@
 #include "ApplicationStart.h"
 
+#include "PortFacility.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -21,4 +23,18 @@ void finish_application_setup()
 ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clock)
 {
     return ChooserPlatform{ports, clock, running_os_kind(), primary_screen_available_size(), quit_application()};
+}
+
+int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop)
+{
+    prepare_qt_start();
+    QApplication app(argc, argv);
+    finish_application_setup();
+
+    const QtSerialPortFacility ports;
+    const SystemClock clock;
+    ChooseDevice chooser(&app, running_system(ports, clock));
+    if (before_loop)
+        before_loop(chooser);
+    return QApplication::exec();
 }
