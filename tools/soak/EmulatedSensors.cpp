@@ -71,7 +71,7 @@ QString EmulatedSensors::plug(int index, const QString& name)
     return port;
 }
 
-void EmulatedSensors::unplug(int index)
+void EmulatedSensors::hang_up(int index)
 {
     Sensor& sensor = *sensors_.at(static_cast<std::size_t>(index));
     std::unique_ptr<PtySensor> gone;
@@ -80,7 +80,14 @@ void EmulatedSensors::unplug(int index)
         gone = std::move(sensor.pty);
     }
     gone.reset();  // hangs up outside the lock
-    sensor.port.clear();
+    if (!sensor.port.isEmpty())
+        QFile::remove(sensor.port);
+}
+
+void EmulatedSensors::unplug(int index)
+{
+    hang_up(index);
+    sensors_.at(static_cast<std::size_t>(index))->port.clear();
 }
 
 bool EmulatedSensors::plugged(int index) const

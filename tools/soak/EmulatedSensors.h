@@ -38,6 +38,9 @@ public:
     QString plug(int index, const QString& name);
     // Hangs its terminal up and takes it off the list.
     void unplug(int index);
+    // Hangs its terminal up and removes its name, but leaves it on the list,
+    // as a system that has not caught up with the unplugging yet.
+    void hang_up(int index);
     bool plugged(int index) const;
     QString port(int index) const;
     static QString serial_number(int index);

@@ -39,7 +39,12 @@ void ModalAnswerer::answer(QWidget* modal)
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        unexpected_ << box->text() + QStringLiteral(" / ") + box->informativeText();
+        if (!expected_message_.isEmpty() && box->text() == expected_message_) {
+            expected_message_.clear();
+            ++expected_messages_seen_;
+        } else {
+            unexpected_ << box->text() + QStringLiteral(" / ") + box->informativeText();
+        }
         box->accept();
         return;
     }

@@ -13,6 +13,7 @@ void print_list(std::FILE* out, const QStringList& items)
 bool SoakReport::targets_met() const
 {
     return stalls.empty() && garbled_readings == 0 && windows_without_readings == 0 && list_faults == 0
+        && failed_opens_unreported == 0
         && end_program_statuses == std::vector<int>{0} && unexpected_dialogs.isEmpty() && qt_warnings == 0
         && rows_differing == 0 && labels_differing == 0 && rows_saved == rows_recorded_at_saves && rows_lost == 0
         && threads_left.isEmpty() && threads_at_end <= threads_at_start && descriptors_left.isEmpty()
@@ -41,15 +42,18 @@ void SoakReport::print(std::FILE* out) const
     std::fprintf(out, "rows: %zu recorded when Save was pressed, %zu read back from the saved workbooks, "
                       "%zu missing or changed, %d labels changed\n",
                  rows_recorded_at_saves, rows_saved, rows_differing, labels_differing);
-    std::fprintf(out, "      %zu recorded in all; after a recording's last save: %zu cleared on purpose, "
-                      "%zu in recordings running at shutdown, %zu lost\n",
-                 rows_recorded, rows_cleared_unsaved, rows_running_at_shutdown, rows_lost);
+    std::fprintf(out, "      %zu recorded in all: %zu in a saved workbook; after a recording's last save "
+                      "%zu cleared on purpose, %zu in recordings running at shutdown, %zu lost\n",
+                 rows_recorded, rows_recorded - rows_cleared_unsaved - rows_running_at_shutdown - rows_lost,
+                 rows_cleared_unsaved, rows_running_at_shutdown, rows_lost);
     std::fprintf(out, "peak RSS: %.1f MB\n", static_cast<double>(peak_resident_kb) / 1024.0);
     std::fprintf(out, "readings: longest delay of the GUI thread's event queue %lld ms, garbled %llu, "
                       "windows without readings %d, silences %llu (the emulated sensors paused by machine load)\n",
                  static_cast<long long>(longest_queue_delay_ms), static_cast<unsigned long long>(garbled_readings),
                  windows_without_readings, static_cast<unsigned long long>(silences));
     print_list(out, garbled_samples);
+    std::fprintf(out, "sensors picked after they had gone: %d, the failure not shown: %d\n", failed_opens,
+                 failed_opens_unreported);
     std::fprintf(out, "chooser list faults: %d; end_program statuses:", list_faults);
     for (int status : end_program_statuses)
         std::fprintf(out, " %d", status);

@@ -25,6 +25,8 @@ struct SoakReport {
     QStringList garbled_samples;
     std::uint64_t silences = 0;              // empty readings: the feeder paused 0.1 s (a busy machine)
     int windows_without_readings = 0;
+    int failed_opens = 0;                    // a sensor picked after it had gone, before the list caught up
+    int failed_opens_unreported = 0;         // ... without the window saying so
     int list_faults = 0;                     // a sensor listed, or missing from the list, against the rules
     std::vector<int> end_program_statuses;
 

@@ -98,7 +98,7 @@ void SoakRun::visit(int slot, int visit_number)
         return;
     const int replug_every = std::max(1, (scale_.window_openings - scale_.replugs) / std::max(1, scale_.replugs));
     if (report_.replugs < scale_.replugs && visit_number % replug_every == replug_every - 1)
-        replug(slot, report_.replugs % 2 == 1, report_.replugs / 2 % 2 == 0);
+        replug(slot, report_.replugs % 2 == 1, report_.replugs / 2 % 2 == 0, report_.replugs % 5 == 4);
     else if (visit_number % scale_.recording_every == 0)
         recording_visit(*current);
     else
@@ -148,7 +148,7 @@ void SoakRun::recording_visit(Watched& watched)
     }
 }
 
-void SoakRun::replug(int slot, bool while_recording, bool same_name)
+void SoakRun::replug(int slot, bool while_recording, bool same_name, bool picked_when_gone)
 {
     std::shared_ptr<Watched> old = slots_[static_cast<std::size_t>(slot)];
     if (while_recording) {
@@ -158,6 +158,8 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name)
         pump(between(100, 300));
     }
     const QString old_port = sensors_.port(slot);
+    if (picked_when_gone)
+        open_gone_sensor(slot, *old);
     timed("unplugging", [&] { sensors_.unplug(slot); });
     check_devices();
     if (list_index_of(old_port) > 0)
@@ -172,7 +174,7 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name)
     std::shared_ptr<Watched>& current = slots_[static_cast<std::size_t>(slot)];
     if (same_name) {
         // Not listed while the window of that name is open.
-        if (list_index_of(port) > 0)
+        if (old->window && list_index_of(port) > 0)
             ++report_.list_faults;
         finish_recording(*old);
         close_window(*old);
@@ -183,6 +185,25 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name)
         finish_recording(*old);
         close_window(*old);
     }
+}
+
+// The sensor goes while the system still lists it, and the user picks it
+// before the list catches up: the window says it cannot open the port and
+// is closed again.
+void SoakRun::open_gone_sensor(int slot, Watched& old)
+{
+    timed("hanging up", [&] { sensors_.hang_up(slot); });
+    pump(between(300, 600));
+    finish_recording(old);
+    close_window(old);
+    const int messages = answerer_.expected_messages_seen();
+    answerer_.expect_message(QStringLiteral("Could Not Find Device on COM Port"));
+    const std::shared_ptr<Watched> failed = open_window(slot, Opening::Fails);
+    ++report_.failed_opens;
+    if (answerer_.expected_messages_seen() != messages + 1)
+        ++report_.failed_opens_unreported;
+    if (failed)
+        close_window(*failed);
 }
 
 void SoakRun::shut_down()
@@ -218,7 +239,7 @@ void SoakRun::shut_down()
     pump(100);
 }
 
-std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot)
+std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot, Opening opening)
 {
     const QString port = sensors_.port(slot);
     check_devices();
@@ -237,7 +258,8 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot)
     for (const ActiveDevice& record : chooser_->active_devices_dictionary_list)
         if (record.com_port == port)
             window = record.instance;
-    if (!window || !window->listen_thread) {
+    const bool opened = window && window->listen_thread;
+    if (!window || opened != (opening == Opening::Reads)) {
         ++report_.list_faults;
         return nullptr;
     }
@@ -245,6 +267,9 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot)
 
     auto watched = std::make_shared<Watched>();
     watched->window = window;
+    open_.push_back(watched);
+    if (opening == Opening::Fails)
+        return watched;
     std::shared_ptr<std::uint64_t> shown = watched->readings_shown;
     QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window,
                      [this, shown](const QString& text) {
@@ -261,7 +286,6 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot)
                          ++report_.readings_shown;
                      });
     window->custom_note_line_edit->setText(QStringLiteral("soak <note> & \"quotes\" \U0001F321 %1").arg(slot));
-    open_.push_back(watched);
 
     const auto reading = [&] { return *shown >= 2; };
     if (!wait_for("first readings in a new window", reading)) {

@@ -39,14 +39,16 @@ public:
 private:
     struct Watched;
     enum class RecordingEnd { Restarted, Cleared, Closed, Shutdown };
+    enum class Opening { Reads, Fails };
 
     void visit(int slot, int visit_number);
     void reading_visit(Watched& window);
     void recording_visit(Watched& window);
-    void replug(int slot, bool while_recording, bool same_name);
+    void replug(int slot, bool while_recording, bool same_name, bool picked_when_gone);
+    void open_gone_sensor(int slot, Watched& old);
     void shut_down();
 
-    std::shared_ptr<Watched> open_window(int slot);
+    std::shared_ptr<Watched> open_window(int slot, Opening opening = Opening::Reads);
     void close_window(Watched& window);
     void begin_recording(Watched& window);
     void stop_recording(Watched& window);
