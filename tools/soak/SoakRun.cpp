@@ -73,7 +73,8 @@ SoakReport SoakRun::run()
     timed("starting the chooser", [&] { chooser_ = std::make_unique<ChooseDevice>(&app_, platform); });
     check_devices();
 
-    for (int visit_number = 0; report_.windows_opened < scale_.window_openings; ++visit_number)
+    for (int visit_number = 0; report_.windows_opened < scale_.window_openings || report_.replugs < scale_.replugs;
+         ++visit_number)
         visit(visit_number % scale_.sensors, visit_number);
     shut_down();
 
@@ -96,8 +97,11 @@ void SoakRun::visit(int slot, int visit_number)
     current = open_window(slot);
     if (!current)
         return;
-    const int replug_every = std::max(1, (scale_.window_openings - scale_.replugs) / std::max(1, scale_.replugs));
-    if (report_.replugs < scale_.replugs && visit_number % replug_every == replug_every - 1)
+    // Replugs keep pace with the openings, so they spread over the whole run.
+    const bool replug_due = report_.replugs < scale_.replugs
+        && static_cast<long long>(report_.replugs) * scale_.window_openings
+            <= static_cast<long long>(scale_.replugs) * report_.windows_opened;
+    if (replug_due)
         replug(slot, report_.replugs % 2 == 1, report_.replugs / 2 % 2 == 0, report_.replugs % 5 == 4);
     else if (visit_number % scale_.recording_every == 0)
         recording_visit(*current);
