@@ -3,15 +3,6 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
-namespace {
-
-std::optional<QString> text_or_none(const QString& text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-} // namespace
-
 serial_exception::serial_exception(QString port_name, QString reason)
     : std::runtime_error((port_name + QStringLiteral(": ") + reason).toStdString()),
       port_name_(std::move(port_name)), reason_(std::move(reason))
@@ -35,18 +26,7 @@ DeviceDictionary COMportConnection::search_for_connected_devices() const
 
 PortDictionary COMportConnection::make_port_dictionary(const QSerialPortInfo& port)
 {
-    PortDictionary dictionary;
-    dictionary.device = port.systemLocation();
-    dictionary.name = text_or_none(port.portName());
-    dictionary.description = text_or_none(port.description());
-    if (port.hasVendorIdentifier())
-        dictionary.vid = port.vendorIdentifier();
-    if (port.hasProductIdentifier())
-        dictionary.pid = port.productIdentifier();
-    dictionary.serial_number = text_or_none(port.serialNumber());
-    dictionary.manufacturer = text_or_none(port.manufacturer());
-    dictionary.hwid = hardware_id(dictionary.device, dictionary.vid, dictionary.pid, dictionary.serial_number);
-    return dictionary;
+    return port_dictionary_from(port);
 }
 
 std::unique_ptr<QSerialPort> COMportConnection::open_connection(const QString& port_name)

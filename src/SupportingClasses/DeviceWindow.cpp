@@ -1,8 +1,7 @@
 #include "DeviceWindow.h"
 
-#include "ChooseDevice.h"
-#include "ChooserList.h"
 #include "COMportConnection.h"
+#include "DeviceDictionary.h"
 #include "ExportRows.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
@@ -54,11 +53,12 @@ void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
 
 }  // namespace
 
-DeviceWindow::DeviceWindow(ChooseDevice* parent, const QString& port_name, const std::optional<QString>& serial,
-                           QApplication* application)
+DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std::optional<QString>& serial,
+                           QApplication* application, const DevicePlatform& machine)
     : QMainWindow(parent)
     , main(parent)
     , app(application)
+    , platform(machine)
     , device_window(std::make_unique<LoadDeviceWindow>())
     , graph(device_window->findChild<QwtPlot*>(QStringLiteral("graphWidget")))
     , com_port(port_name)
@@ -71,7 +71,7 @@ DeviceWindow::DeviceWindow(ChooseDevice* parent, const QString& port_name, const
     graph->hide();
     save_button->hide();
     clear_button->hide();
-    recording_functions = new RecordingFunctions(this, temperature_unit_selection, graph, main->platform.clock);
+    recording_functions = new RecordingFunctions(this, temperature_unit_selection, graph, platform.clock);
     device_window->show();
     pause_reading = false;
     record_active = false;
@@ -145,7 +145,7 @@ void DeviceWindow::show_open_failure(const QString& reason)
     QMessageBox failure;
     failure.setTextFormat(Qt::PlainText);
     failure.setText(QStringLiteral("Could Not Find Device on COM Port"));
-    failure.setInformativeText(open_failure_details(com_port, reason, main->platform.os_kind));
+    failure.setInformativeText(open_failure_details(com_port, reason, platform.os_kind));
     failure.exec();
 }
 
@@ -233,12 +233,12 @@ void DeviceWindow::save_data_to_excel()
     const ExportRows rows(recording_functions->current_recorded_data_list(),
                           temperature_unit_selection->currentText());
 
-    const OsKind os = main->platform.os_kind;
+    const OsKind os = platform.os_kind;
     const std::optional<QString> folder = default_save_folder(os, QDir::homePath(), user_profile_directory());
     if (!folder)
         return;
     const QString start_path =
-        *folder + path_separator(os) + default_file_name(main->platform.clock.now_us());
+        *folder + path_separator(os) + default_file_name(platform.clock.now_us());
     const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
                                                                QStringLiteral("Excel (*.xlsx);;All Files (*)"));
     if (save_location.isEmpty())

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DevicePlatform.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <memory>
 #include <optional>
 
-class ChooseDevice;
 class ListenThread;
 class LoadDeviceWindow;
 class QApplication;
@@ -23,12 +24,13 @@ class RowSource;
 class DeviceWindow : public QMainWindow {
     Q_OBJECT
 public:
-    DeviceWindow(ChooseDevice* parent, const QString& com_port, const std::optional<QString>& serial_number,
-                 QApplication* app);
+    DeviceWindow(QWidget* parent, const QString& com_port, const std::optional<QString>& serial_number,
+                 QApplication* app, const DevicePlatform& platform);
     ~DeviceWindow() override;
 
-    ChooseDevice* main;
+    QWidget* main;
     QApplication* app;
+    const DevicePlatform platform;
     std::unique_ptr<LoadDeviceWindow> device_window;
     QwtPlot* graph;
     QString com_port;

@@ -55,3 +55,8 @@ bool operator==(const DeviceDictionary& a, const DeviceDictionary& b)
                return other != nullptr && *other == e;
            });
 }
+
+QString serial_number_text(const std::optional<QString>& serial_number)
+{
+    return serial_number ? *serial_number : QStringLiteral("Unknown");
+}

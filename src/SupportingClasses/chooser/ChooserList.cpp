@@ -1,10 +1,5 @@
 #include "ChooserList.h"
 
-QString serial_number_text(const std::optional<QString>& serial_number)
-{
-    return serial_number ? *serial_number : QStringLiteral("Unknown");
-}
-
 QString shown_port_name(const QString& port_name, OsKind os)
 {
     if (os == OsKind::Windows)

@@ -23,10 +23,6 @@ struct ChooserList {
     int current_index = 0;
 };
 
-// A sensor without a USB serial number still needs a text in its list item
-// and its window title.
-QString serial_number_text(const std::optional<QString>& serial_number);
-
 QString shown_port_name(const QString& port_name, OsKind os);
 
 QString list_item_text(const DeviceEntry& device, OsKind os);

@@ -18,6 +18,10 @@ struct DeviceEntry {
     friend bool operator!=(const DeviceEntry& a, const DeviceEntry& b) { return !(a == b); }
 };
 
+// A sensor without a USB serial number still needs a text in its list item
+// and its window title.
+QString serial_number_text(const std::optional<QString>& serial_number);
+
 // Port name -> DeviceEntry, kept in the order the ports were found.
 class DeviceDictionary {
 public:

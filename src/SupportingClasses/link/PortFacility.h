@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QSerialPortInfo;
+
 // One serial port as the system lists it. Every field but `device` may be
 // without value where the system has nothing to report.
 struct PortDictionary {
@@ -39,6 +41,9 @@ class QtSerialPortFacility final : public SerialPortFacility {
 public:
     std::vector<PortDictionary> list_ports() const override;
 };
+
+// One port as Qt Serial Port lists it.
+PortDictionary port_dictionary_from(const QSerialPortInfo& port);
 
 // Qt gives no hardware id text, so it is made the conventional way:
 // "USB VID:PID=0483:5740 SER=<serial>" for a USB port (" SER=..." only with

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Platform.h"
+
+// What a device window takes from the machine: handed in by whoever opens
+// it, so a window can be built and tested without a chooser.
+struct DevicePlatform {
+    const Clock& clock;
+    OsKind os_kind;
+};
