@@ -37,62 +37,62 @@ double seconds_between(std::int64_t earlier_us, std::int64_t later_us)
 RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
     QwtPlot* graph_to_update, const Clock& clock)
     : QObject(parent)
-    , m_temperature_unit_selection(temperature_unit_selection)
-    , m_graph(graph_to_update)
-    , m_clock(clock)
-    , m_data_line(new QwtPlotCurve)
+    , temperature_unit_selection_(temperature_unit_selection)
+    , graph_(graph_to_update)
+    , clock_(clock)
+    , data_line_(new QwtPlotCurve)
 {
-    m_data_line->setPen(QColor(Qt::blue));
-    m_data_line->attach(m_graph);
+    data_line_->setPen(QColor(Qt::blue));
+    data_line_->attach(graph_);
 }
 
 void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QString& recording_interval_string)
 {
     const double interval = recording_interval_seconds(recording_interval_string);
     const std::optional<double> celsius = convert_measurement(celsius_data);
-    if (!celsius || !m_latest_recording_start_time_us)
+    if (!celsius || !latest_recording_start_time_us_)
         return;
     const double fahrenheit = celsius_to_fahrenheit(*celsius);
 
-    const std::int64_t reading_us = m_clock.now_us();
-    const double seconds_since_start = seconds_between(*m_latest_recording_start_time_us, reading_us);
-    if (!(seconds_between(m_last_measurement_us, reading_us) > interval))
+    const std::int64_t reading_us = clock_.now_us();
+    const double seconds_since_start = seconds_between(*latest_recording_start_time_us_, reading_us);
+    if (!(seconds_between(last_measurement_us_, reading_us) > interval))
         return;
     // The reference is read afresh, so a reading exactly one interval after
     // the last recorded one misses.
-    m_last_measurement_us = m_clock.now_us();
+    last_measurement_us_ = clock_.now_us();
 
-    if (m_plot.x.size() > chunks_of_graph_to_use * 3 / 2)
+    if (plot_.x.size() > chunks_of_graph_to_use * 3 / 2)
         compressGraphData();
-    m_plot.append({seconds_since_start, *celsius, fahrenheit});
+    plot_.append({seconds_since_start, *celsius, fahrenheit});
 
-    const QString unit_text = m_temperature_unit_selection->currentText();
-    m_plot_shows_fahrenheit = is_fahrenheit_text(unit_text);
-    if (unit_text != m_last_temperature_unit_selection)
-        set_left_axis_title(m_plot_shows_fahrenheit);
-    m_last_temperature_unit_selection = unit_text;
+    const QString unit_text = temperature_unit_selection_->currentText();
+    plot_shows_fahrenheit_ = is_fahrenheit_text(unit_text);
+    if (unit_text != last_temperature_unit_selection_)
+        set_left_axis_title(plot_shows_fahrenheit_);
+    last_temperature_unit_selection_ = unit_text;
 
     show_plot_lists();
-    m_recording.emplace_back(reading_us, seconds_since_start, *celsius);
+    recording_.emplace_back(reading_us, seconds_since_start, *celsius);
 }
 
 void RecordingFunctions::start_timer()
 {
-    const std::int64_t now_us = m_clock.now_us();
-    m_latest_recording_start_time_us = now_us;
-    m_last_measurement_us = now_us;
+    const std::int64_t now_us = clock_.now_us();
+    latest_recording_start_time_us_ = now_us;
+    last_measurement_us_ = now_us;
 }
 
 double RecordingFunctions::returnCurrentTimer() const
 {
-    if (!m_latest_recording_start_time_us)
+    if (!latest_recording_start_time_us_)
         return 0.0;
-    return seconds_between(*m_latest_recording_start_time_us, m_clock.now_us());
+    return seconds_between(*latest_recording_start_time_us_, clock_.now_us());
 }
 
 void RecordingFunctions::compressGraphData()
 {
-    m_plot = thin_plot_lists(m_recording, returnCurrentTimer() / chunks_of_graph_to_use);
+    plot_ = thin_plot_lists(recording_, returnCurrentTimer() / chunks_of_graph_to_use);
 }
 
 PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedRow>& data_points_to_compress)
@@ -102,20 +102,20 @@ PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedR
 
 void RecordingFunctions::clear_recording()
 {
-    m_recording = RecordedRows();
-    m_plot = PlotLists();
+    recording_ = RecordedRows();
+    plot_ = PlotLists();
 }
 
 const std::vector<double>& RecordingFunctions::graph_y_axis_list() const
 {
-    return m_plot_shows_fahrenheit ? m_plot.fahrenheit : m_plot.celsius;
+    return plot_shows_fahrenheit_ ? plot_.fahrenheit : plot_.celsius;
 }
 
 void RecordingFunctions::set_left_axis_title(bool fahrenheit)
 {
     const QString title = fahrenheit ? QStringLiteral("<h1 style=\"color:gray;\">°F</h1>")
                                      : QStringLiteral("<h1 style=\"color:gray;\">°C</h1>");
-    m_graph->setAxisTitle(QwtPlot::yLeft, QwtText(title, QwtText::RichText));
+    graph_->setAxisTitle(QwtPlot::yLeft, QwtText(title, QwtText::RichText));
 }
 
 // Readings of inf or nan stay in the recording but are left out here, so they
@@ -124,11 +124,11 @@ void RecordingFunctions::show_plot_lists()
 {
     const std::vector<double>& y = graph_y_axis_list();
     QVector<QPointF> points;
-    points.reserve(static_cast<int>(m_plot.x.size()));
-    for (std::size_t i = 0; i < m_plot.x.size(); ++i) {
+    points.reserve(static_cast<int>(plot_.x.size()));
+    for (std::size_t i = 0; i < plot_.x.size(); ++i) {
         if (std::isfinite(y[i]))
-            points.append(QPointF(m_plot.x[i], y[i]));
+            points.append(QPointF(plot_.x[i], y[i]));
     }
-    m_data_line->setSamples(points);
-    m_graph->replot();
+    data_line_->setSamples(points);
+    graph_->replot();
 }

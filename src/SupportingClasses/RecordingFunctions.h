@@ -41,27 +41,27 @@ public:
     // lists start empty. The curve keeps its points until the next recorded reading.
     void clear_recording();
 
-    const RecordedRows& current_recorded_data_list() const { return m_recording; }
-    const std::vector<double>& graph_x_axis_list() const { return m_plot.x; }
-    const std::vector<double>& graph_y_axis_list_celsius() const { return m_plot.celsius; }
-    const std::vector<double>& graph_y_axis_list_fahrenheit() const { return m_plot.fahrenheit; }
+    const RecordedRows& current_recorded_data_list() const { return recording_; }
+    const std::vector<double>& graph_x_axis_list() const { return plot_.x; }
+    const std::vector<double>& graph_y_axis_list_celsius() const { return plot_.celsius; }
+    const std::vector<double>& graph_y_axis_list_fahrenheit() const { return plot_.fahrenheit; }
     // The y list the curve shows: the unit of the last recorded reading.
     const std::vector<double>& graph_y_axis_list() const;
-    const QString& last_temperature_unit_selection() const { return m_last_temperature_unit_selection; }
-    QwtPlotCurve* data_line() const { return m_data_line; }
+    const QString& last_temperature_unit_selection() const { return last_temperature_unit_selection_; }
+    QwtPlotCurve* data_line() const { return data_line_; }
 
 private:
     void set_left_axis_title(bool fahrenheit);
     void show_plot_lists();
 
-    const QComboBox* m_temperature_unit_selection;
-    QwtPlot* m_graph;
-    const Clock& m_clock;
-    QwtPlotCurve* m_data_line;
-    std::optional<std::int64_t> m_latest_recording_start_time_us;
-    std::int64_t m_last_measurement_us = 0;
-    RecordedRows m_recording;
-    PlotLists m_plot;
-    bool m_plot_shows_fahrenheit = false;
-    QString m_last_temperature_unit_selection = QStringLiteral("Celsius");
+    const QComboBox* temperature_unit_selection_;
+    QwtPlot* graph_;
+    const Clock& clock_;
+    QwtPlotCurve* data_line_;
+    std::optional<std::int64_t> latest_recording_start_time_us_;
+    std::int64_t last_measurement_us_ = 0;
+    RecordedRows recording_;
+    PlotLists plot_;
+    bool plot_shows_fahrenheit_ = false;
+    QString last_temperature_unit_selection_ = QStringLiteral("Celsius");
 };

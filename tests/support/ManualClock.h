@@ -10,16 +10,16 @@ class ManualClock final : public Clock {
 public:
     std::int64_t now_us() const override
     {
-        const std::int64_t now = m_now_us;
-        m_now_us += m_tick_us;
+        const std::int64_t now = now_us_;
+        now_us_ += tick_us_;
         return now;
     }
 
-    void set_us(std::int64_t now_us) { m_now_us = now_us; }
-    void advance_us(std::int64_t by_us) { m_now_us += by_us; }
-    void set_tick_us(std::int64_t tick_us) { m_tick_us = tick_us; }
+    void set_us(std::int64_t now_us) { now_us_ = now_us; }
+    void advance_us(std::int64_t by_us) { now_us_ += by_us; }
+    void set_tick_us(std::int64_t tick_us) { tick_us_ = tick_us; }
 
 private:
-    mutable std::int64_t m_now_us = 1'615'000'000'000'000;  // an ordinary date, March 2021
-    std::int64_t m_tick_us = 0;
+    mutable std::int64_t now_us_ = 1'615'000'000'000'000;  // an ordinary date, March 2021
+    std::int64_t tick_us_ = 0;
 };

@@ -28,17 +28,17 @@ bool is_ascii_space(QChar c)
 // ASCII form that std::from_chars reads (sign '-' only, no underscores).
 class NumberScanner {
 public:
-    explicit NumberScanner(QStringView text) : m_text(text) {}
+    explicit NumberScanner(QStringView text) : text_(text) {}
 
     std::optional<double> scan()
     {
         const bool negative = take_sign();
-        const QStringView rest = m_text.mid(m_pos);
+        const QStringView rest = text_.mid(pos_);
         if (const std::optional<double> special = special_value(rest))
             return negative ? -*special : *special;
         if (negative)
-            m_ascii.push_back('-');
-        if (!take_mantissa() || !take_exponent() || m_pos != m_text.size())
+            ascii_.push_back('-');
+        if (!take_mantissa() || !take_exponent() || pos_ != text_.size())
             return std::nullopt;
         return parse(negative);
     }
@@ -54,17 +54,17 @@ private:
         return std::nullopt;
     }
 
-    bool at(QChar c) const { return m_pos < m_text.size() && m_text[m_pos] == c; }
-    bool at_digit() const { return m_pos < m_text.size() && is_digit(m_text[m_pos]); }
+    bool at(QChar c) const { return pos_ < text_.size() && text_[pos_] == c; }
+    bool at_digit() const { return pos_ < text_.size() && is_digit(text_[pos_]); }
 
     bool take_sign()
     {
         if (at(QLatin1Char('+'))) {
-            ++m_pos;
+            ++pos_;
             return false;
         }
         if (at(QLatin1Char('-'))) {
-            ++m_pos;
+            ++pos_;
             return true;
         }
         return false;
@@ -76,11 +76,11 @@ private:
     {
         long long count = 0;
         while (at_digit()) {
-            on_digit(static_cast<char>(m_text[m_pos].unicode()));
-            ++m_pos;
+            on_digit(static_cast<char>(text_[pos_].unicode()));
+            ++pos_;
             ++count;
-            if (at(QLatin1Char('_')) && m_pos + 1 < m_text.size() && is_digit(m_text[m_pos + 1]))
-                ++m_pos;
+            if (at(QLatin1Char('_')) && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1]))
+                ++pos_;
         }
         return count;
     }
@@ -88,36 +88,36 @@ private:
     bool take_mantissa()
     {
         const auto keep_digit = [this](char digit) {
-            if (digit != '0' && m_first_nonzero_digit < 0)
-                m_first_nonzero_digit = m_mantissa_digits;
-            ++m_mantissa_digits;
-            m_ascii.push_back(digit);
+            if (digit != '0' && first_nonzero_digit_ < 0)
+                first_nonzero_digit_ = mantissa_digits_;
+            ++mantissa_digits_;
+            ascii_.push_back(digit);
         };
-        m_integer_digits = take_digits(keep_digit);
+        integer_digits_ = take_digits(keep_digit);
         long long fraction_digits = 0;
         if (at(QLatin1Char('.'))) {
-            ++m_pos;
-            m_ascii.push_back('.');
+            ++pos_;
+            ascii_.push_back('.');
             fraction_digits = take_digits(keep_digit);
         }
-        return m_integer_digits + fraction_digits > 0;
+        return integer_digits_ + fraction_digits > 0;
     }
 
     bool take_exponent()
     {
         if (!at(QLatin1Char('e')) && !at(QLatin1Char('E')))
             return true;
-        ++m_pos;
-        m_ascii.push_back('e');
+        ++pos_;
+        ascii_.push_back('e');
         const bool negative = take_sign();
         if (negative)
-            m_ascii.push_back('-');
+            ascii_.push_back('-');
         long long value = 0;
         const long long digits = take_digits([this, &value](char digit) {
-            m_ascii.push_back(digit);
+            ascii_.push_back(digit);
             value = std::min(exponent_limit, value * 10 + (digit - '0'));
         });
-        m_exponent = negative ? -value : value;
+        exponent_ = negative ? -value : value;
         return digits > 0;
     }
 
@@ -126,22 +126,22 @@ private:
     double parse(bool negative) const
     {
         double value = 0.0;
-        const char* first = m_ascii.data();
-        const std::from_chars_result result = std::from_chars(first, first + m_ascii.size(), value);
+        const char* first = ascii_.data();
+        const std::from_chars_result result = std::from_chars(first, first + ascii_.size(), value);
         if (result.ec != std::errc::result_out_of_range)
             return value;
-        const long long magnitude = m_integer_digits - m_first_nonzero_digit + m_exponent;
+        const long long magnitude = integer_digits_ - first_nonzero_digit_ + exponent_;
         const double limit = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         return negative ? -limit : limit;
     }
 
-    QStringView m_text;
-    qsizetype m_pos = 0;
-    std::string m_ascii;
-    long long m_integer_digits = 0;
-    long long m_mantissa_digits = 0;
-    long long m_first_nonzero_digit = -1;
-    long long m_exponent = 0;
+    QStringView text_;
+    qsizetype pos_ = 0;
+    std::string ascii_;
+    long long integer_digits_ = 0;
+    long long mantissa_digits_ = 0;
+    long long first_nonzero_digit_ = -1;
+    long long exponent_ = 0;
 };
 
 QStringView trimmed_ascii(QStringView text)

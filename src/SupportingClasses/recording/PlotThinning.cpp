@@ -13,30 +13,30 @@ class Spread {
 public:
     void start(double value)
     {
-        m_sum = value;
-        m_min = value;
-        m_max = value;
+        sum_ = value;
+        min_ = value;
+        max_ = value;
     }
 
     void add(double value)
     {
-        m_sum += value;
-        if (value < m_min)
-            m_min = value;
-        if (value > m_max)
-            m_max = value;
+        sum_ += value;
+        if (value < min_)
+            min_ = value;
+        if (value > max_)
+            max_ = value;
     }
 
     double farther_extreme(double count) const
     {
-        const double average = m_sum / count;
-        return m_max - average > average - m_min ? m_max : m_min;
+        const double average = sum_ / count;
+        return max_ - average > average - min_ ? max_ : min_;
     }
 
 private:
-    double m_sum = 0;
-    double m_min = 0;
-    double m_max = 0;
+    double sum_ = 0;
+    double min_ = 0;
+    double max_ = 0;
 };
 
 // What a bucket's representative needs, gathered row by row so the thinning
@@ -45,31 +45,31 @@ class BucketSummary {
 public:
     void add(const RecordedRow& row)
     {
-        if (m_count++ == 0) {
-            m_seconds_sum = row.seconds_since_start();
-            m_celsius.start(row.celsius());
-            m_fahrenheit.start(row.fahrenheit());
+        if (count_++ == 0) {
+            seconds_sum_ = row.seconds_since_start();
+            celsius_.start(row.celsius());
+            fahrenheit_.start(row.fahrenheit());
             return;
         }
-        m_seconds_sum += row.seconds_since_start();
-        m_celsius.add(row.celsius());
-        m_fahrenheit.add(row.fahrenheit());
+        seconds_sum_ += row.seconds_since_start();
+        celsius_.add(row.celsius());
+        fahrenheit_.add(row.fahrenheit());
     }
 
-    long count() const { return m_count; }
-    void clear() { m_count = 0; }
+    long count() const { return count_; }
+    void clear() { count_ = 0; }
 
     PlotPoint representative() const
     {
-        const auto count = static_cast<double>(m_count);
-        return {m_seconds_sum / count, m_celsius.farther_extreme(count), m_fahrenheit.farther_extreme(count)};
+        const auto count = static_cast<double>(count_);
+        return {seconds_sum_ / count, celsius_.farther_extreme(count), fahrenheit_.farther_extreme(count)};
     }
 
 private:
-    long m_count = 0;
-    double m_seconds_sum = 0;
-    Spread m_celsius;
-    Spread m_fahrenheit;
+    long count_ = 0;
+    double seconds_sum_ = 0;
+    Spread celsius_;
+    Spread fahrenheit_;
 };
 
 } // namespace

@@ -14,13 +14,13 @@ std::int64_t whole_seconds(std::int64_t time_us)
 } // namespace
 
 RecordedRow::RecordedRow(std::int64_t time_us, double seconds_since_start, double celsius)
-    : m_time_us(time_us), m_seconds_since_start(seconds_since_start), m_celsius(celsius)
+    : time_us_(time_us), seconds_since_start_(seconds_since_start), celsius_(celsius)
 {
 }
 
 QString RecordedRow::time_text() const
 {
     // The C locale's month names are the English abbreviations.
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole_seconds(m_time_us), Qt::LocalTime);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole_seconds(time_us_), Qt::LocalTime);
     return QLocale::c().toString(local, QStringLiteral("MMM-dd-yyyy HH:mm:ss"));
 }

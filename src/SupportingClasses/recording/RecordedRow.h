@@ -14,13 +14,13 @@ public:
 
     // "%b-%d-%Y %H:%M:%S" in local time, English month whatever the locale.
     QString time_text() const;
-    std::int64_t time_us() const { return m_time_us; }
-    double seconds_since_start() const { return m_seconds_since_start; }
-    double celsius() const { return m_celsius; }
-    double fahrenheit() const { return celsius_to_fahrenheit(m_celsius); }
+    std::int64_t time_us() const { return time_us_; }
+    double seconds_since_start() const { return seconds_since_start_; }
+    double celsius() const { return celsius_; }
+    double fahrenheit() const { return celsius_to_fahrenheit(celsius_); }
 
 private:
-    std::int64_t m_time_us;
-    double m_seconds_since_start;
-    double m_celsius;
+    std::int64_t time_us_;
+    double seconds_since_start_;
+    double celsius_;
 };

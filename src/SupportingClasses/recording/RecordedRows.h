@@ -22,14 +22,14 @@ public:
 
         const_iterator() = default;
 
-        reference operator*() const { return *m_row; }
-        pointer operator->() const { return m_row; }
+        reference operator*() const { return *row_; }
+        pointer operator->() const { return row_; }
 
         const_iterator& operator++()
         {
-            if (++m_row == m_chunk->data() + m_chunk->size() && m_chunk != m_last_chunk) {
-                ++m_chunk;
-                m_row = m_chunk->data();
+            if (++row_ == chunk_->data() + chunk_->size() && chunk_ != last_chunk_) {
+                ++chunk_;
+                row_ = chunk_->data();
             }
             return *this;
         }
@@ -41,53 +41,53 @@ public:
             return before;
         }
 
-        bool operator==(const const_iterator& other) const { return m_row == other.m_row; }
-        bool operator!=(const const_iterator& other) const { return m_row != other.m_row; }
+        bool operator==(const const_iterator& other) const { return row_ == other.row_; }
+        bool operator!=(const const_iterator& other) const { return row_ != other.row_; }
 
     private:
         friend class RecordedRows;
         using Chunk = std::vector<RecordedRow>;
 
         const_iterator(const Chunk* chunk, const Chunk* last_chunk, const RecordedRow* row)
-            : m_chunk(chunk), m_last_chunk(last_chunk), m_row(row)
+            : chunk_(chunk), last_chunk_(last_chunk), row_(row)
         {
         }
 
-        const Chunk* m_chunk = nullptr;
-        const Chunk* m_last_chunk = nullptr;
-        const RecordedRow* m_row = nullptr;
+        const Chunk* chunk_ = nullptr;
+        const Chunk* last_chunk_ = nullptr;
+        const RecordedRow* row_ = nullptr;
     };
 
     template <typename... Args>
     void emplace_back(Args&&... args)
     {
-        if (m_chunks.empty() || m_chunks.back().size() == chunk_rows) {
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(chunk_rows);
+        if (chunks_.empty() || chunks_.back().size() == chunk_rows) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(chunk_rows);
         }
-        m_chunks.back().emplace_back(std::forward<Args>(args)...);
-        ++m_size;
+        chunks_.back().emplace_back(std::forward<Args>(args)...);
+        ++size_;
     }
 
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    const RecordedRow& operator[](std::size_t index) const { return m_chunks[index / chunk_rows][index % chunk_rows]; }
-    const RecordedRow& front() const { return m_chunks.front().front(); }
-    const RecordedRow& back() const { return m_chunks.back().back(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const RecordedRow& operator[](std::size_t index) const { return chunks_[index / chunk_rows][index % chunk_rows]; }
+    const RecordedRow& front() const { return chunks_.front().front(); }
+    const RecordedRow& back() const { return chunks_.back().back(); }
 
     const_iterator begin() const
     {
-        return empty() ? const_iterator() : const_iterator(&m_chunks.front(), &m_chunks.back(), m_chunks.front().data());
+        return empty() ? const_iterator() : const_iterator(&chunks_.front(), &chunks_.back(), chunks_.front().data());
     }
 
     const_iterator end() const
     {
         return empty() ? const_iterator()
-                       : const_iterator(&m_chunks.back(), &m_chunks.back(), m_chunks.back().data() + m_chunks.back().size());
+                       : const_iterator(&chunks_.back(), &chunks_.back(), chunks_.back().data() + chunks_.back().size());
     }
 
 private:
     static constexpr std::size_t chunk_rows = 4096;
-    std::vector<std::vector<RecordedRow>> m_chunks;
-    std::size_t m_size = 0;
+    std::vector<std::vector<RecordedRow>> chunks_;
+    std::size_t size_ = 0;
 };
