@@ -22,23 +22,44 @@ enum Class { Space, Sign, Digit, Underscore, Point, Exponent, Other };
 Class class_of(char16_t c)
 {
     switch (c) {
-    case u' ': case u'\t': case u'\n': case u'\r': case u'\v': case u'\f':
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
         return Space;
-    case u'+': case u'-':
+    case u'+':
+    case u'-':
         return Sign;
     case u'_':
         return Underscore;
     case u'.':
         return Point;
-    case u'e': case u'E':
+    case u'e':
+    case u'E':
         return Exponent;
     default:
         return c >= u'0' && c <= u'9' ? Digit : Other;
     }
 }
 
-enum State { Start, Signed, Whole, WholeUnderscore, PointAfterDigits, LonePoint, Fraction, FractionUnderscore,
-             ExponentMark, ExponentSigned, ExponentDigits, ExponentUnderscore, Trailing, Rejected };
+enum State {
+    Start,
+    Signed,
+    Whole,
+    WholeUnderscore,
+    PointAfterDigits,
+    LonePoint,
+    Fraction,
+    FractionUnderscore,
+    ExponentMark,
+    ExponentSigned,
+    ExponentDigits,
+    ExponentUnderscore,
+    Trailing,
+    Rejected
+};
 
 State next_state(State state, Class c)
 {
@@ -48,8 +69,12 @@ State next_state(State state, Class c)
     case Signed:
         return c == Digit ? Whole : c == Point ? LonePoint : Rejected;
     case Whole:
-        return c == Digit ? Whole : c == Underscore ? WholeUnderscore : c == Point ? PointAfterDigits
-             : c == Exponent ? ExponentMark : c == Space ? Trailing : Rejected;
+        return c == Digit     ? Whole
+            : c == Underscore ? WholeUnderscore
+            : c == Point      ? PointAfterDigits
+            : c == Exponent   ? ExponentMark
+            : c == Space      ? Trailing
+                              : Rejected;
     case WholeUnderscore:
         return c == Digit ? Whole : Rejected;
     case PointAfterDigits:
@@ -57,8 +82,11 @@ State next_state(State state, Class c)
     case LonePoint:
         return c == Digit ? Fraction : Rejected;
     case Fraction:
-        return c == Digit ? Fraction : c == Underscore ? FractionUnderscore : c == Exponent ? ExponentMark
-             : c == Space ? Trailing : Rejected;
+        return c == Digit     ? Fraction
+            : c == Underscore ? FractionUnderscore
+            : c == Exponent   ? ExponentMark
+            : c == Space      ? Trailing
+                              : Rejected;
     case FractionUnderscore:
         return c == Digit ? Fraction : Rejected;
     case ExponentMark:

@@ -19,6 +19,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream
   libxlsxwriter-dev unzip
+  clang-format git
 )
 
 as_root() {

@@ -151,7 +151,7 @@ void ChooseDevice::device_selected()
     const DeviceEntry device = item_data.value<DeviceEntry>();
 
     auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
-                                          DevicePlatform{platform.clock, platform.os_kind});
+                                           DevicePlatform{platform.clock, platform.os_kind});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();

@@ -5,8 +5,7 @@
 #include <QMainWindow>
 
 // The chooser's top-level window, built from its form; the controller adds the behaviour.
-class LoadMainWindow : public QMainWindow
-{
+class LoadMainWindow : public QMainWindow {
 public:
     LoadMainWindow();
 

@@ -58,7 +58,8 @@ QByteArray numbered_line(std::size_t n)
 
 void feed(Sensor& sensor, std::size_t lines, const std::atomic<bool>& stop)
 {
-    const auto period = std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / full_line_rate));
+    const auto period =
+        std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / full_line_rate));
     auto next = steady::now();
     for (std::size_t n = 0; n < lines && !stop.load(); ++n) {
         sensor.pty.send(numbered_line(n));
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
         QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, &probe,
                          [window, sensor, &delays_ms] {
                              bool number = false;
-                             const double shown = window->temperature_display->text().section(QLatin1Char(' '), 0, 0).toDouble(&number);
+                             const double shown =
+                                 window->temperature_display->text().section(QLatin1Char(' '), 0, 0).toDouble(&number);
                              if (!number)
                                  return;
                              const auto n = static_cast<std::size_t>(shown * 100 + 0.5);

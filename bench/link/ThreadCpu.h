@@ -13,6 +13,9 @@ public:
     std::int64_t cpu_ns() const;
 
 private:
-    explicit ThreadCpu(QString schedstat_path) : schedstat_path_(std::move(schedstat_path)) {}
+    explicit ThreadCpu(QString schedstat_path)
+        : schedstat_path_(std::move(schedstat_path))
+    {
+    }
     QString schedstat_path_;
 };

@@ -33,8 +33,10 @@ struct Load {
 class Window {
 public:
     Window(const QString& thread_name, long count)
-        : cpu_(ThreadCpu::find(thread_name)), cpu_start_(cpu_ns()), count_start_(count),
-          wall_start_(std::chrono::steady_clock::now())
+        : cpu_(ThreadCpu::find(thread_name))
+        , cpu_start_(cpu_ns())
+        , count_start_(count)
+        , wall_start_(std::chrono::steady_clock::now())
     {
     }
 
@@ -82,9 +84,8 @@ Load measure(Sensor kind, int seconds)
     Load load;
     QTimer backlog;
     if (kind != Sensor::Unplugged) {
-        QObject::connect(&backlog, &QTimer::timeout, [&] {
-            load.most_unread_bytes = std::max(load.most_unread_bytes, sensor.unread_bytes());
-        });
+        QObject::connect(&backlog, &QTimer::timeout,
+                         [&] { load.most_unread_bytes = std::max(load.most_unread_bytes, sensor.unread_bytes()); });
         backlog.start(50);
     }
 
@@ -120,7 +121,7 @@ Load measure_bare_reader(Sensor kind, int seconds)
     return load;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

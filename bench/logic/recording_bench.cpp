@@ -83,7 +83,7 @@ void BM_PlotPaint_301Points(benchmark::State& state)
 }
 BENCHMARK(BM_PlotPaint_301Points)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,7 +15,7 @@ long peak_rss_kib()
     return usage.ru_maxrss;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     const long after = peak_rss_kib();
 
     const double added_bytes = (after - before) * 1024.0;
-    std::printf("rows %ld  peak RSS before %ld KiB, after %ld KiB  added %.1f MB  %.1f bytes per row\n",
-        rows, before, after, added_bytes / 1e6, added_bytes / static_cast<double>(rows - rows_before));
+    std::printf("rows %ld  peak RSS before %ld KiB, after %ld KiB  added %.1f MB  %.1f bytes per row\n", rows, before,
+                after, added_bytes / 1e6, added_bytes / static_cast<double>(rows - rows_before));
     return 0;
 }

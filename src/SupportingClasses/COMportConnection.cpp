@@ -4,12 +4,16 @@
 #include <QSerialPortInfo>
 
 serial_exception::serial_exception(QString port_name, QString reason)
-    : std::runtime_error((port_name + QStringLiteral(": ") + reason).toStdString()),
-      port_name_(std::move(port_name)), reason_(std::move(reason))
+    : std::runtime_error((port_name + QStringLiteral(": ") + reason).toStdString())
+    , port_name_(std::move(port_name))
+    , reason_(std::move(reason))
 {
 }
 
-COMportConnection::COMportConnection(const SerialPortFacility& facility) : facility_(facility) {}
+COMportConnection::COMportConnection(const SerialPortFacility& facility)
+    : facility_(facility)
+{
+}
 
 DeviceDictionary COMportConnection::search_for_connected_devices() const
 {

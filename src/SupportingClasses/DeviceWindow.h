@@ -35,7 +35,7 @@ public:
     QwtPlot* graph;
     QString com_port;
     std::optional<QString> serial_number;
-    std::unique_ptr<QSerialPort> serial_instance;   // declared before the reader, which borrows it
+    std::unique_ptr<QSerialPort> serial_instance;  // declared before the reader, which borrows it
     std::unique_ptr<ListenThread> listen_thread;
     QPushButton* begin_recording_button = nullptr;
     QPushButton* pause_button = nullptr;

@@ -49,10 +49,11 @@ std::optional<QString> read_measurement(QSerialPort& port, LineFramer& framer)
     }
 }
 
-} // namespace
+}  // namespace
 
 ListenThread::ListenThread(QSerialPort* serial_instance_)
-    : serial_instance(serial_instance_), owner_thread_(serial_instance_->thread())
+    : serial_instance(serial_instance_)
+    , owner_thread_(serial_instance_->thread())
 {
     // moveToThread must be called on the port's current thread, which is the
     // owner's, so the hand-over to the reader happens here rather than in run().

@@ -5,8 +5,7 @@
 #include <QMainWindow>
 
 // One sensor's top-level window, built from its form; the controller adds the behaviour.
-class LoadDeviceWindow : public QMainWindow
-{
+class LoadDeviceWindow : public QMainWindow {
 public:
     LoadDeviceWindow();
 

@@ -32,10 +32,10 @@ double seconds_between(std::int64_t earlier_us, std::int64_t later_us)
     return static_cast<double>(later_us - earlier_us) / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
-    QwtPlot* graph_to_update, const Clock& clock)
+                                       QwtPlot* graph_to_update, const Clock& clock)
     : QObject(parent)
     , temperature_unit_selection_(temperature_unit_selection)
     , graph_(graph_to_update)

@@ -27,8 +27,8 @@ public:
     // it is the plot size that triggers thinning.
     static constexpr int chunks_of_graph_to_use = 200;
 
-    RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
-        QwtPlot* graph_to_update, const Clock& clock);
+    RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection, QwtPlot* graph_to_update,
+                       const Clock& clock);
 
     // Ignores readings until start_timer has been called once.
     void save_data_to_list(const QString& celsius_data, const QString& recording_interval_string);

@@ -2,8 +2,8 @@
 
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
-#include "LoadDeviceWindow.h"
 #include "FakePorts.h"
+#include "LoadDeviceWindow.h"
 #include "ManualClock.h"
 #include "PtySensor.h"
 

@@ -231,8 +231,9 @@ TEST_F(ChooserTest, AboutBoxTextAndButton)
     EXPECT_EQ(lines[6].size(), 84);
     EXPECT_EQ(lines[6].count(QLatin1Char('-')), 43);
     EXPECT_TRUE(lines[6].contains(QStringLiteral(" -- ")));
-    EXPECT_EQ(lines[8], QStringLiteral("User interface framework uses an unmodified version of Qt ")
-                            + QLatin1String(qVersion()) + QLatin1Char(' '));
+    EXPECT_EQ(lines[8],
+              QStringLiteral("User interface framework uses an unmodified version of Qt ") + QLatin1String(qVersion())
+                  + QLatin1Char(' '));
     EXPECT_EQ(lines[10], QStringLiteral("Thank you to Qt Group for making it open source "));
     EXPECT_EQ(lines[11], QStringLiteral("under the LGPLv3 licence"));
     for (int empty : {0, 1, 4, 5, 7, 9, 12, 13, 14})

@@ -118,8 +118,9 @@ TEST_F(DeviceWindowTest, PortThatWillNotOpenIsReportedAndTheWindowStaysFailed)
     QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) { closed << port; });
     window->device_window->close();
     EXPECT_EQ(closed, QStringList{missing});
-    EXPECT_EQ(list_items(), (QStringList{QStringLiteral("Select Device"),
-                                         QStringLiteral("caldrix-no-such-port, Serial Number: X1")}));
+    EXPECT_EQ(
+        list_items(),
+        (QStringList{QStringLiteral("Select Device"), QStringLiteral("caldrix-no-such-port, Serial Number: X1")}));
 }
 
 TEST_F(DeviceWindowTest, ClosingStopsTheReaderClosesThePortAndMayRepeat)

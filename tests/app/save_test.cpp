@@ -37,8 +37,9 @@ protected:
         saved_directory = QDir::currentPath();
         QDir::setCurrent(work.path());
         ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("Assets")));
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
-                                work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"))));
+        ASSERT_TRUE(
+            QFile::copy(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
+                        work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"))));
 
         PtySensor& sensor = plug_sensor(QStringLiteral("SN<&>1"));
         start_chooser();

@@ -49,10 +49,11 @@ TEST(ChooserListTest, ItemsFollowTheTable)
     EXPECT_EQ(texts(build_chooser_list(none, 3, {}, OsKind::Posix)),
               QStringList{QStringLiteral("Displaying Connected Devices")});
 
-    const ChooserList listed = build_chooser_list(two, 2, QStringLiteral("ttyACM0, Serial Number: Unknown"),
-                                                  OsKind::Posix);
-    EXPECT_EQ(texts(listed), (QStringList{QStringLiteral("Select Device"), QStringLiteral("ttyACM1, Serial Number: B"),
-                                          QStringLiteral("ttyACM0, Serial Number: Unknown")}));
+    const ChooserList listed =
+        build_chooser_list(two, 2, QStringLiteral("ttyACM0, Serial Number: Unknown"), OsKind::Posix);
+    EXPECT_EQ(texts(listed),
+              (QStringList{QStringLiteral("Select Device"), QStringLiteral("ttyACM1, Serial Number: B"),
+                           QStringLiteral("ttyACM0, Serial Number: Unknown")}));
     EXPECT_EQ(listed.current_index, 2);
     EXPECT_FALSE(listed.items[0].device.has_value());
     EXPECT_EQ(listed.items[1].device->com_port, QStringLiteral("/dev/ttyACM1"));

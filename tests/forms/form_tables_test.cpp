@@ -17,7 +17,7 @@ struct Placement {
     const char* name;
     const char* class_name;
     const char* parent;
-    QRect geometry; // null where the window places the object
+    QRect geometry;  // null where the window places the object
 };
 
 struct Property {
@@ -112,9 +112,8 @@ void expect_properties(QMainWindow& window, const std::vector<Property>& rows)
         ASSERT_NE(object, nullptr) << row.object;
         const QVariant actual = object->property(row.name);
         ASSERT_TRUE(actual.isValid()) << row.object << "." << row.name;
-        EXPECT_TRUE(actual == row.expected)
-            << row.object << "." << row.name << ": " << qPrintable(as_text(actual))
-            << " instead of " << qPrintable(as_text(row.expected));
+        EXPECT_TRUE(actual == row.expected) << row.object << "." << row.name << ": " << qPrintable(as_text(actual))
+                                            << " instead of " << qPrintable(as_text(row.expected));
     }
 }
 
@@ -126,8 +125,8 @@ void expect_images(QMainWindow& window, const std::vector<Image>& rows)
         ASSERT_NE(object, nullptr);
         const QVariant value = object->property(row.property);
         const QSize largest(1024, 1024);
-        const QSize size = value.canConvert<QIcon>() ? value.value<QIcon>().pixmap(largest).size()
-                                                     : value.value<QPixmap>().size();
+        const QSize size =
+            value.canConvert<QIcon>() ? value.value<QIcon>().pixmap(largest).size() : value.value<QPixmap>().size();
         EXPECT_EQ(size, row.file_size);
     }
 }
@@ -161,11 +160,10 @@ void expect_white_background(QMainWindow& window, const char* name)
     EXPECT_EQ(palette.resolve(), (1u << QPalette::Base) | (1u << QPalette::Window)) << "other roles set";
 }
 
-using Lookups = std::vector<std::pair<std::string, std::string>>; // context, source text
+using Lookups = std::vector<std::pair<std::string, std::string>>;  // context, source text
 
 // Records every text lookup so the tests can see which texts are translated, and under which context.
-class RecordingTranslator : public QTranslator
-{
+class RecordingTranslator : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override
@@ -185,12 +183,11 @@ Lookups in_main_window_context(const std::vector<std::string>& texts)
 }
 
 // Sets up a form on a window that already has a name, recording the lookups.
-template <typename Form>
-Lookups lookups_of_set_up()
+template <typename Form> Lookups lookups_of_set_up()
 {
     RecordingTranslator translator;
     QCoreApplication::installTranslator(&translator);
-    translator.lookups.clear(); // Qt's own layout-direction lookup on installation
+    translator.lookups.clear();  // Qt's own layout-direction lookup on installation
     QMainWindow window;
     window.setObjectName(QStringLiteral("already_named"));
     Form form;
@@ -200,8 +197,7 @@ Lookups lookups_of_set_up()
     return translator.lookups;
 }
 
-class FormTest : public ::testing::Test
-{
+class FormTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { register_images(); }
 };
@@ -209,36 +205,39 @@ protected:
 TEST_F(FormTest, ChooserFormMatchesItsTables)
 {
     LoadMainWindow window;
-    expect_placements(window, {
-        {"action_about", "QAction", "MainWindow", {}},
-        {"centralwidget", "QWidget", "MainWindow", {}},
-        {"devices_combo_box", "QComboBox", "centralwidget", {70, 140, 500, 25}},
-        {"label_2", "QLabel", "centralwidget", {160, 20, 311, 91}},
-        {"menu_bar", "QMenuBar", "MainWindow", {0, 0, 632, 22}},
-        {"menuHelp", "QMenu", "menu_bar", {}},
-    });
-    expect_properties(window, {
-        {"MainWindow", "objectName", QStringLiteral("MainWindow")},
-        {"MainWindow", "size", QSize(632, 232)},
-        {"MainWindow", "minimumSize", QSize(632, 232)},
-        {"MainWindow", "maximumSize", QSize(632, 232)},
-        {"MainWindow", "sizePolicy", policy(QSizePolicy::Maximum)},
-        {"MainWindow", "windowTitle", QStringLiteral("Caldrix")},
-        {"devices_combo_box", "sizePolicy", policy(QSizePolicy::Fixed)},
-        {"devices_combo_box", "minimumSize", QSize(500, 25)},
-        {"devices_combo_box", "maximumSize", QSize(500, 25)},
-        {"devices_combo_box", "font", app_font_without_antialiasing()},
-        {"label_2", "text", QString()},
-        {"label_2", "scaledContents", true},
-        {"menu_bar", "layoutDirection", QVariant::fromValue(Qt::RightToLeft)},
-        {"menuHelp", "title", QString()},
-        {"action_about", "text", QStringLiteral("About . . .")},
-    });
-    expect_images(window, {
-        {"MainWindow", "windowIcon", {256, 256}},
-        {"label_2", "pixmap", {1013, 291}},
-        {"menuHelp", "icon", {1024, 1024}}, // the info sign scales to any size
-    });
+    expect_placements(window,
+                      {
+                          {"action_about", "QAction", "MainWindow", {}},
+                          {"centralwidget", "QWidget", "MainWindow", {}},
+                          {"devices_combo_box", "QComboBox", "centralwidget", {70, 140, 500, 25}},
+                          {"label_2", "QLabel", "centralwidget", {160, 20, 311, 91}},
+                          {"menu_bar", "QMenuBar", "MainWindow", {0, 0, 632, 22}},
+                          {"menuHelp", "QMenu", "menu_bar", {}},
+                      });
+    expect_properties(window,
+                      {
+                          {"MainWindow", "objectName", QStringLiteral("MainWindow")},
+                          {"MainWindow", "size", QSize(632, 232)},
+                          {"MainWindow", "minimumSize", QSize(632, 232)},
+                          {"MainWindow", "maximumSize", QSize(632, 232)},
+                          {"MainWindow", "sizePolicy", policy(QSizePolicy::Maximum)},
+                          {"MainWindow", "windowTitle", QStringLiteral("Caldrix")},
+                          {"devices_combo_box", "sizePolicy", policy(QSizePolicy::Fixed)},
+                          {"devices_combo_box", "minimumSize", QSize(500, 25)},
+                          {"devices_combo_box", "maximumSize", QSize(500, 25)},
+                          {"devices_combo_box", "font", app_font_without_antialiasing()},
+                          {"label_2", "text", QString()},
+                          {"label_2", "scaledContents", true},
+                          {"menu_bar", "layoutDirection", QVariant::fromValue(Qt::RightToLeft)},
+                          {"menuHelp", "title", QString()},
+                          {"action_about", "text", QStringLiteral("About . . .")},
+                      });
+    expect_images(window,
+                  {
+                      {"MainWindow", "windowIcon", {256, 256}},
+                      {"label_2", "pixmap", {1013, 291}},
+                      {"menuHelp", "icon", {1024, 1024}},  // the info sign scales to any size
+                  });
     expect_items(window, {{"devices_combo_box", {}}});
     expect_white_background(window, "MainWindow");
 }
@@ -246,79 +245,84 @@ TEST_F(FormTest, ChooserFormMatchesItsTables)
 TEST_F(FormTest, DeviceFormMatchesItsTables)
 {
     LoadDeviceWindow window;
-    expect_placements(window, {
-        {"centralwidget", "QWidget", "MainWindow", {}},
-        {"begin_recording_button", "QPushButton", "centralwidget", {60, 10, 101, 51}},
-        {"temperature_frame", "QFrame", "centralwidget", {220, 10, 201, 101}},
-        {"temperature_display", "QLabel", "temperature_frame", {0, 20, 201, 61}},
-        {"paused_label", "QLabel", "temperature_frame", {60, 10, 61, 16}},
-        {"temperature_unit_selection", "QComboBox", "centralwidget", {450, 10, 130, 22}},
-        {"pause_button", "QPushButton", "centralwidget", {450, 60, 121, 31}},
-        {"recording_interval_combo", "QComboBox", "centralwidget", {40, 90, 151, 22}},
-        {"label", "QLabel", "centralwidget", {40, 70, 151, 20}},
-        {"graphWidget", "QwtPlot", "centralwidget", {10, 170, 601, 221}},
-        {"save_button", "QPushButton", "centralwidget", {10, 130, 121, 31}},
-        {"clear_button", "QPushButton", "centralwidget", {130, 130, 131, 31}},
-        {"custom_note_line_edit", "QLineEdit", "centralwidget", {400, 130, 161, 20}},
-        {"label_2", "QLabel", "centralwidget", {280, 130, 111, 20}},
-        {"menubar", "QMenuBar", "MainWindow", {0, 0, 632, 21}},
-    });
+    expect_placements(window,
+                      {
+                          {"centralwidget", "QWidget", "MainWindow", {}},
+                          {"begin_recording_button", "QPushButton", "centralwidget", {60, 10, 101, 51}},
+                          {"temperature_frame", "QFrame", "centralwidget", {220, 10, 201, 101}},
+                          {"temperature_display", "QLabel", "temperature_frame", {0, 20, 201, 61}},
+                          {"paused_label", "QLabel", "temperature_frame", {60, 10, 61, 16}},
+                          {"temperature_unit_selection", "QComboBox", "centralwidget", {450, 10, 130, 22}},
+                          {"pause_button", "QPushButton", "centralwidget", {450, 60, 121, 31}},
+                          {"recording_interval_combo", "QComboBox", "centralwidget", {40, 90, 151, 22}},
+                          {"label", "QLabel", "centralwidget", {40, 70, 151, 20}},
+                          {"graphWidget", "QwtPlot", "centralwidget", {10, 170, 601, 221}},
+                          {"save_button", "QPushButton", "centralwidget", {10, 130, 121, 31}},
+                          {"clear_button", "QPushButton", "centralwidget", {130, 130, 131, 31}},
+                          {"custom_note_line_edit", "QLineEdit", "centralwidget", {400, 130, 161, 20}},
+                          {"label_2", "QLabel", "centralwidget", {280, 130, 111, 20}},
+                          {"menubar", "QMenuBar", "MainWindow", {0, 0, 632, 21}},
+                      });
     const QVariant right_aligned = QVariant::fromValue(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     const QFont ten_points = app_font_in_points(10);
-    expect_properties(window, {
-        {"MainWindow", "objectName", QStringLiteral("MainWindow")},
-        {"MainWindow", "windowModality", QVariant::fromValue(Qt::NonModal)},
-        {"MainWindow", "size", QSize(632, 441)},
-        {"MainWindow", "minimumSize", QSize(632, 441)},
-        {"MainWindow", "maximumSize", QSize(632, 441)},
-        {"MainWindow", "sizePolicy", policy(QSizePolicy::Fixed)},
-        {"MainWindow", "windowTitle", QStringLiteral("Caldrix")},
-        {"begin_recording_button", "text", QStringLiteral("Begin\nRecording")},
-        {"temperature_frame", "frameShape", QVariant::fromValue(QFrame::NoFrame)},
-        {"temperature_frame", "frameShadow", QVariant::fromValue(QFrame::Plain)},
-        {"temperature_display", "font", app_font_in_points(30)},
-        {"temperature_display", "alignment", right_aligned},
-        {"temperature_display", "text", QString()},
-        {"paused_label", "font", app_font_in_points(12)},
-        {"paused_label", "text", QStringLiteral("Paused")},
-        {"temperature_unit_selection", "sizePolicy", policy(QSizePolicy::Fixed)},
-        {"temperature_unit_selection", "minimumSize", QSize(130, 22)},
-        {"temperature_unit_selection", "maximumSize", QSize(130, 22)},
-        {"temperature_unit_selection", "contextMenuPolicy", QVariant::fromValue(Qt::DefaultContextMenu)},
-        {"pause_button", "text", QStringLiteral("Pause Reading")},
-        {"label", "text", QStringLiteral("Recording Interval")},
-        {"label", "scaledContents", true},
-        {"label", "alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignCenter))},
-        {"save_button", "font", ten_points},
-        {"save_button", "toolTip", QStringLiteral("Export the plot into .xlsx file")},
-        {"save_button", "text", QStringLiteral("Save Plot")},
-        {"save_button", "iconSize", QSize(32, 32)},
-        {"save_button", "checkable", false},
-        {"save_button", "flat", true},
-        {"clear_button", "font", ten_points},
-        {"clear_button", "layoutDirection", QVariant::fromValue(Qt::LeftToRight)},
-        {"clear_button", "autoFillBackground", false},
-        {"clear_button", "toolTip", QStringLiteral("Clear current plot and recorded data")},
-        {"clear_button", "text", QStringLiteral("Clear Plot")},
-        {"clear_button", "iconSize", QSize(32, 32)},
-        {"clear_button", "checkable", false},
-        {"clear_button", "flat", true},
-        {"custom_note_line_edit", "text", QString()},
-        {"label_2", "text", QStringLiteral("Custom Note:")},
-        {"label_2", "scaledContents", true},
-        {"label_2", "alignment", right_aligned},
-    });
-    expect_images(window, {
-        {"MainWindow", "windowIcon", {256, 256}},
-        {"save_button", "icon", {24, 24}},
-        {"clear_button", "icon", {36, 36}},
-    });
-    expect_items(window, {
-        {"temperature_unit_selection", {QStringLiteral("Celcius"), QStringLiteral("Fahrenheit")}},
-        {"recording_interval_combo",
-         {QStringLiteral("100ms"), QStringLiteral("1s"), QStringLiteral("10s"), QStringLiteral("1m"),
-          QStringLiteral("10m"), QStringLiteral("1h")}},
-    });
+    expect_properties(
+        window,
+        {
+            {"MainWindow", "objectName", QStringLiteral("MainWindow")},
+            {"MainWindow", "windowModality", QVariant::fromValue(Qt::NonModal)},
+            {"MainWindow", "size", QSize(632, 441)},
+            {"MainWindow", "minimumSize", QSize(632, 441)},
+            {"MainWindow", "maximumSize", QSize(632, 441)},
+            {"MainWindow", "sizePolicy", policy(QSizePolicy::Fixed)},
+            {"MainWindow", "windowTitle", QStringLiteral("Caldrix")},
+            {"begin_recording_button", "text", QStringLiteral("Begin\nRecording")},
+            {"temperature_frame", "frameShape", QVariant::fromValue(QFrame::NoFrame)},
+            {"temperature_frame", "frameShadow", QVariant::fromValue(QFrame::Plain)},
+            {"temperature_display", "font", app_font_in_points(30)},
+            {"temperature_display", "alignment", right_aligned},
+            {"temperature_display", "text", QString()},
+            {"paused_label", "font", app_font_in_points(12)},
+            {"paused_label", "text", QStringLiteral("Paused")},
+            {"temperature_unit_selection", "sizePolicy", policy(QSizePolicy::Fixed)},
+            {"temperature_unit_selection", "minimumSize", QSize(130, 22)},
+            {"temperature_unit_selection", "maximumSize", QSize(130, 22)},
+            {"temperature_unit_selection", "contextMenuPolicy", QVariant::fromValue(Qt::DefaultContextMenu)},
+            {"pause_button", "text", QStringLiteral("Pause Reading")},
+            {"label", "text", QStringLiteral("Recording Interval")},
+            {"label", "scaledContents", true},
+            {"label", "alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignCenter))},
+            {"save_button", "font", ten_points},
+            {"save_button", "toolTip", QStringLiteral("Export the plot into .xlsx file")},
+            {"save_button", "text", QStringLiteral("Save Plot")},
+            {"save_button", "iconSize", QSize(32, 32)},
+            {"save_button", "checkable", false},
+            {"save_button", "flat", true},
+            {"clear_button", "font", ten_points},
+            {"clear_button", "layoutDirection", QVariant::fromValue(Qt::LeftToRight)},
+            {"clear_button", "autoFillBackground", false},
+            {"clear_button", "toolTip", QStringLiteral("Clear current plot and recorded data")},
+            {"clear_button", "text", QStringLiteral("Clear Plot")},
+            {"clear_button", "iconSize", QSize(32, 32)},
+            {"clear_button", "checkable", false},
+            {"clear_button", "flat", true},
+            {"custom_note_line_edit", "text", QString()},
+            {"label_2", "text", QStringLiteral("Custom Note:")},
+            {"label_2", "scaledContents", true},
+            {"label_2", "alignment", right_aligned},
+        });
+    expect_images(window,
+                  {
+                      {"MainWindow", "windowIcon", {256, 256}},
+                      {"save_button", "icon", {24, 24}},
+                      {"clear_button", "icon", {36, 36}},
+                  });
+    expect_items(window,
+                 {
+                     {"temperature_unit_selection", {QStringLiteral("Celcius"), QStringLiteral("Fahrenheit")}},
+                     {"recording_interval_combo",
+                      {QStringLiteral("100ms"), QStringLiteral("1s"), QStringLiteral("10s"), QStringLiteral("1m"),
+                       QStringLiteral("10m"), QStringLiteral("1h")}},
+                 });
     expect_white_background(window, "MainWindow");
     expect_white_background(window, "temperature_frame");
 }
@@ -346,16 +350,15 @@ TEST_F(FormTest, DeviceFormShowsEveryWidgetAndAnEmptyMenuBar)
     const Ui_Device_Window& ui = window.ui;
     for (QWidget* widget : std::initializer_list<QWidget*>{
              ui.begin_recording_button, ui.temperature_frame, ui.temperature_display, ui.paused_label,
-             ui.temperature_unit_selection, ui.pause_button, ui.recording_interval_combo, ui.label,
-             ui.graphWidget, ui.save_button, ui.clear_button, ui.custom_note_line_edit, ui.label_2}) {
+             ui.temperature_unit_selection, ui.pause_button, ui.recording_interval_combo, ui.label, ui.graphWidget,
+             ui.save_button, ui.clear_button, ui.custom_note_line_edit, ui.label_2}) {
         EXPECT_TRUE(widget->isVisible()) << qPrintable(widget->objectName());
     }
 }
 
 TEST_F(FormTest, TranslatableTextsAreLookedUpUnderMainWindowWhateverTheWindowIsNamed)
 {
-    EXPECT_EQ(lookups_of_set_up<Ui_Choose_Device_Window>(),
-              in_main_window_context({"Caldrix", "About . . ."}));
+    EXPECT_EQ(lookups_of_set_up<Ui_Choose_Device_Window>(), in_main_window_context({"Caldrix", "About . . ."}));
     EXPECT_EQ(lookups_of_set_up<Ui_Device_Window>(),
               in_main_window_context({
                   "Caldrix",
@@ -393,4 +396,4 @@ TEST_F(FormTest, RetranslatingKeepsTheLogoAndTheSelectorPositions)
     EXPECT_EQ(device.ui.recording_interval_combo->currentText(), QStringLiteral("10m"));
 }
 
-} // namespace
+}  // namespace

@@ -30,4 +30,4 @@ TEST(FormsWithoutImages, BuildWithEmptyIconsAndABlankLogo)
     EXPECT_EQ(device.ui.clear_button->text(), QStringLiteral("Clear Plot"));
 }
 
-} // namespace
+}  // namespace

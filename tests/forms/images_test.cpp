@@ -16,7 +16,7 @@ namespace {
 struct ImagePath {
     QString path;
     QSize size;
-    bool black_outline; // only black ink on transparency
+    bool black_outline;  // only black ink on transparency
 };
 
 const std::vector<ImagePath>& image_paths()
@@ -65,8 +65,7 @@ QString with_letter_case_swapped(const QString& path)
     return swapped;
 }
 
-class ImagesTest : public ::testing::Test
-{
+class ImagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { register_images(); }
 };
@@ -88,9 +87,9 @@ TEST_F(ImagesTest, EachPathLoadsAtItsSizeOnTransparency)
 
 TEST_F(ImagesTest, BitmapsAreEightBitRgbaPngsAndTheIconFileHoldsOneSuch256Entry)
 {
-    for (const QString& path : {QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png"),
-                                QStringLiteral(":/Icons/filesave.png"),
-                                QStringLiteral(":/Icons/baseline_delete_outline_black_18dp.png")}) {
+    for (const QString& path :
+         {QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png"),
+          QStringLiteral(":/Icons/filesave.png"), QStringLiteral(":/Icons/baseline_delete_outline_black_18dp.png")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
         const QByteArray header = file.read(26);
@@ -145,9 +144,9 @@ TEST_F(ImagesTest, CommittedImagesAreTheGeneratorsOutput)
     for (const ImageFile& generated : make_image_set()) {
         QFile committed(resources + generated.file_name);
         ASSERT_TRUE(committed.open(QIODevice::ReadOnly)) << qPrintable(committed.fileName());
-        EXPECT_TRUE(committed.readAll() == generated.content) << qPrintable(generated.file_name)
-                                                              << " differs: run make_images";
+        EXPECT_TRUE(committed.readAll() == generated.content)
+            << qPrintable(generated.file_name) << " differs: run make_images";
     }
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ void collect_warning(QtMsgType type, const QMessageLogContext& context, const QS
     previous_handler(type, context, message);
 }
 
-} // namespace
+}  // namespace
 
 int descriptors_open_on(const QString& path)
 {
@@ -42,7 +42,10 @@ int descriptors_open_on(const QString& path)
     return count;
 }
 
-SensorReader::SensorReader() : port(COMportConnection::open_connection(sensor.slave_path())) {}
+SensorReader::SensorReader()
+    : port(COMportConnection::open_connection(sensor.slave_path()))
+{
+}
 
 SensorReader::~SensorReader()
 {

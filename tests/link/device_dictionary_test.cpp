@@ -7,11 +7,11 @@ namespace {
 
 DeviceEntry sensor(const QString& port, const QString& serial)
 {
-    return DeviceEntry{port, QStringLiteral("Sensor"), QStringLiteral("USB VID:PID=0483:5740 SER=") + serial,
-                       serial, 0x0483, 0x5740};
+    return DeviceEntry{
+        port, QStringLiteral("Sensor"), QStringLiteral("USB VID:PID=0483:5740 SER=") + serial, serial, 0x0483, 0x5740};
 }
 
-} // namespace
+}  // namespace
 
 TEST(DeviceDictionary, KeepsDiscoveryOrderAndReplacesAnExistingKeyInPlace)
 {

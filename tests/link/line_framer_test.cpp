@@ -25,7 +25,7 @@ Framed frame(const QList<QByteArray>& chunks)
     return framed;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LineFramer, CutsReadsAtLineFeedsAndAtTheBound)
 {
@@ -40,11 +40,15 @@ TEST(LineFramer, CutsReadsAtLineFeedsAndAtTheBound)
         {"lines in one chunk", {"23.45\n24.5\r\n\n"}, {"23.45\n", "24.5\r\n", "\n"}, ""},
         {"a line over chunks", {"2", "3.4", "5\n2"}, {"23.45\n"}, "2"},
         {"no line feed yet", {"23.4"}, {}, "23.4"},
-        {"line feed as the last byte the bound allows", {bound_fill.left(LineFramer::max_read_bytes - 1) + "\n"},
-         {bound_fill.left(LineFramer::max_read_bytes - 1) + "\n"}, ""},
+        {"line feed as the last byte the bound allows",
+         {bound_fill.left(LineFramer::max_read_bytes - 1) + "\n"},
+         {bound_fill.left(LineFramer::max_read_bytes - 1) + "\n"},
+         ""},
         {"the bound reached without a line feed", {bound_fill + "\n"}, {bound_fill, "\n"}, ""},
-        {"a long line over chunks", {bound_fill.left(3000), bound_fill.left(3000) + "\n"},
-         {bound_fill, bound_fill.left(6000 - LineFramer::max_read_bytes) + "\n"}, ""},
+        {"a long line over chunks",
+         {bound_fill.left(3000), bound_fill.left(3000) + "\n"},
+         {bound_fill, bound_fill.left(6000 - LineFramer::max_read_bytes) + "\n"},
+         ""},
         {"a line feed past the bound", {bound_fill + "12\n"}, {bound_fill, "12\n"}, ""},
     };
     for (const Case& c : cases) {
@@ -80,9 +84,16 @@ TEST(LineFramer, MeasurementTextDecodesAndDropsTheLastCharacter)
         {"\n", QString()},
         {"", QString()},
         {"23.4", QStringLiteral("23.")},
-        {"\xff\xfe" "23.45\n", QString(replacement) + replacement + QStringLiteral("23.45")},
-        {QByteArray("2\x00" "3\n", 4), QStringLiteral("2") + QChar(0) + QStringLiteral("3")},
-        {"22.5 \xc2\xb0" "C\n", QStringLiteral("22.5 \u00b0C")},
+        {"\xff\xfe"
+         "23.45\n",
+         QString(replacement) + replacement + QStringLiteral("23.45")},
+        {QByteArray("2\x00"
+                    "3\n",
+                    4),
+         QStringLiteral("2") + QChar(0) + QStringLiteral("3")},
+        {"22.5 \xc2\xb0"
+         "C\n",
+         QStringLiteral("22.5 \u00b0C")},
         // A character made of two UTF-16 units goes as a whole.
         {"x\xf0\x9f\x8c\xa1", QStringLiteral("x")},
         // A character cut by the end of a read leaves a replacement behind.

@@ -67,7 +67,7 @@ protected:
     QtWarnings warnings;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ListenThreadTest, EachReadGivesOneTextWithoutItsLastCharacter)
 {
@@ -79,14 +79,17 @@ TEST_F(ListenThreadTest, EachReadGivesOneTextWithoutItsLastCharacter)
         {"carriage return and line feed", {{"23.45\r\n", false, {QStringLiteral("23.45\r")}}}},
         {"a lone line feed", {{"\n", false, {QString()}}}},
         {"silence", {{"", true, {QString()}}}},
-        {"a pause inside a line",
-         {{"23.", true, {QStringLiteral("23")}}, {"45\n", false, {QStringLiteral("45")}}}},
+        {"a pause inside a line", {{"23.", true, {QStringLiteral("23")}}, {"45\n", false, {QStringLiteral("45")}}}},
         {"a last line without line feed", {{"23.45", true, {QStringLiteral("23.4")}}}},
         {"bytes that are not UTF-8",
-         {{"\xff\xfe" "23.45\n24\n", false, {QString(replacement) + replacement + QStringLiteral("23.45"),
-                                             QStringLiteral("24")}}}},
+         {{"\xff\xfe"
+           "23.45\n24\n",
+           false,
+           {QString(replacement) + replacement + QStringLiteral("23.45"), QStringLiteral("24")}}}},
         {"a line longer than the bound",
-         {{long_line, false, {bound_text, bound_text, QString(10000 - 2 * LineFramer::max_read_bytes, QLatin1Char('7'))}}}},
+         {{long_line,
+           false,
+           {bound_text, bound_text, QString(10000 - 2 * LineFramer::max_read_bytes, QLatin1Char('7'))}}}},
     };
     for (const Script& script : scripts)
         run_script(script);

@@ -22,7 +22,7 @@ PortDictionary port(const QString& device, std::optional<int> vid, std::optional
     return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Search, KeepsOnlyPortsWithBothSensorIdsInTheFacilitysOrder)
 {
@@ -39,8 +39,12 @@ TEST(Search, KeepsOnlyPortsWithBothSensorIdsInTheFacilitysOrder)
     const DeviceDictionary devices = COMportConnection(facility).search_for_connected_devices();
 
     EXPECT_EQ(ports_in_order(devices), (QStringList{QStringLiteral("/dev/ttyACM2"), QStringLiteral("/dev/ttyACM1")}));
-    const DeviceEntry expected_first{QStringLiteral("/dev/ttyACM2"), QStringLiteral("Description of /dev/ttyACM2"),
-                                     QStringLiteral("hwid of /dev/ttyACM2"), QStringLiteral("S2"), 1155, 22336};
+    const DeviceEntry expected_first{QStringLiteral("/dev/ttyACM2"),
+                                     QStringLiteral("Description of /dev/ttyACM2"),
+                                     QStringLiteral("hwid of /dev/ttyACM2"),
+                                     QStringLiteral("S2"),
+                                     1155,
+                                     22336};
     ASSERT_NE(devices.find(QStringLiteral("/dev/ttyACM2")), nullptr);
     EXPECT_EQ(*devices.find(QStringLiteral("/dev/ttyACM2")), expected_first);
     ASSERT_NE(devices.find(QStringLiteral("/dev/ttyACM1")), nullptr);

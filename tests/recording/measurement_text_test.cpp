@@ -6,7 +6,7 @@ namespace {
 
 struct DisplayCase {
     QString text;
-    QString celsius;     // empty: the text does not convert
+    QString celsius;  // empty: the text does not convert
     QString fahrenheit;
 };
 
@@ -87,4 +87,4 @@ TEST(MeasurementText, FahrenheitIsChosenByTheWordInTheSelectorText)
     EXPECT_FALSE(is_fahrenheit_text(QStringLiteral("Celcius")));
 }
 
-} // namespace
+}  // namespace

@@ -34,4 +34,4 @@ TEST(PlotThinning, FollowsSecondsThatGoBackwards)
     EXPECT_TRUE(thin_plot_lists({}, 1.0).x.empty());
 }
 
-} // namespace
+}  // namespace

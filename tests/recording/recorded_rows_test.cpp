@@ -26,4 +26,4 @@ TEST(RecordedRows, KeepsEveryRowInOrderAcrossChunks)
     }
 }
 
-} // namespace
+}  // namespace

@@ -41,7 +41,7 @@ protected:
 
     // Offers a measurement text at a time counted from the recording's start.
     void offer_at(double seconds, const QString& text = QStringLiteral("21.5"),
-        const QString& interval = QStringLiteral("100ms"))
+                  const QString& interval = QStringLiteral("100ms"))
     {
         clock.set_us(after(seconds));
         store.save_data_to_list(text, interval);
@@ -77,9 +77,10 @@ const QString fahrenheit_title = QStringLiteral("<h1 style=\"color:gray;\">°F</
 TEST_F(RecordingFunctionsTest, RecordsOnlyAfterMoreThanTheIntervalText)
 {
     const std::pair<QString, double> intervals[] = {
-        {QStringLiteral("100ms"), 0.1}, {QStringLiteral("1s"), 1.0}, {QStringLiteral("10s"), 10.1},
-        {QStringLiteral("1m"), 60}, {QStringLiteral("10m"), 600}, {QStringLiteral("1h"), 3600},
-        {QStringLiteral("2h"), 0.1}, {QString(), 0.1},
+        {QStringLiteral("100ms"), 0.1}, {QStringLiteral("1s"), 1.0},
+        {QStringLiteral("10s"), 10.1},  {QStringLiteral("1m"), 60},
+        {QStringLiteral("10m"), 600},   {QStringLiteral("1h"), 3600},
+        {QStringLiteral("2h"), 0.1},    {QString(), 0.1},
     };
     for (const auto& [text, interval] : intervals) {
         SCOPED_TRACE(text.toStdString());
@@ -173,9 +174,9 @@ TEST_F(RecordingFunctionsTest, UnitSwitchTakesEffectAtTheNextRecordedReading)
 
 TEST_F(RecordingFunctionsTest, ThinsTheWorkedExampleAtTwoHundredSeconds)
 {
-    const std::pair<double, double> rows[] = {{0.25, 20.0}, {0.5, 20.0}, {0.75, 25.0}, {1.0, 21.0},
-        {1.25, 20.0}, {1.5, 22.5}, {1.75, 25.0}, {2.5, 23.0}, {2.75, 24.0}, {3.25, 24.5},
-        {5.5, 25.5}, {5.75, 26.0}, {5.9, 26.5}};
+    const std::pair<double, double> rows[] = {{0.25, 20.0}, {0.5, 20.0},  {0.75, 25.0}, {1.0, 21.0},  {1.25, 20.0},
+                                              {1.5, 22.5},  {1.75, 25.0}, {2.5, 23.0},  {2.75, 24.0}, {3.25, 24.5},
+                                              {5.5, 25.5},  {5.75, 26.0}, {5.9, 26.5}};
     for (const auto& [seconds, celsius] : rows)
         offer_at(seconds, QString::number(celsius));
     ASSERT_EQ(store.current_recorded_data_list().size(), 13u);
@@ -244,7 +245,7 @@ TEST_F(RecordingFunctionsTest, KeepsNonFiniteReadingsButNeverDrawsThem)
 {
     units.setCurrentIndex(1);
     const QString texts[] = {QStringLiteral("20"), QStringLiteral("inf"), QStringLiteral("nan"),
-        QStringLiteral("-1e400"), QStringLiteral("22")};
+                             QStringLiteral("-1e400"), QStringLiteral("22")};
     for (int i = 0; i < 5; ++i)
         offer_at(0.5 * (i + 1), texts[i]);
     ASSERT_EQ(store.current_recorded_data_list().size(), 5u);
@@ -332,4 +333,4 @@ TEST(RecordingAcrossDaylightSaving, GoesOnWhenTheLocalClockFallsBack)
     tzset();
 }
 
-} // namespace
+}  // namespace

@@ -19,9 +19,8 @@ std::string quoted(const std::string& text)
 bool libreoffice_convert(const std::vector<std::string>& files, const std::string& format,
                          const std::string& out_folder, const std::string& profile_folder)
 {
-    std::string command = "soffice " + quoted("-env:UserInstallation=file://" + profile_folder) +
-                          " --headless --norestore --convert-to " + quoted(format) + " --outdir " +
-                          quoted(out_folder);
+    std::string command = "soffice " + quoted("-env:UserInstallation=file://" + profile_folder)
+        + " --headless --norestore --convert-to " + quoted(format) + " --outdir " + quoted(out_folder);
     for (const std::string& file : files)
         command += " " + quoted(file);
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;

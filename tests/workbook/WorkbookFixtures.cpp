@@ -77,28 +77,32 @@ std::string worksheet(const std::string& sheet_data)
 {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-           "<dimension ref=\"A1\"/><sheetData>" +
-           sheet_data + "</sheetData></worksheet>";
+           "<dimension ref=\"A1\"/><sheetData>"
+        + sheet_data + "</sheetData></worksheet>";
 }
 
 void write_plain_workbook(const std::string& path, const std::string& sheet_xml)
 {
-    const std::string relations = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    const std::string relations =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    write_package(path,
-                  {{"[Content_Types].xml",
-                    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                    R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-                    R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-                    "</Types>"},
-                   {"_rels/.rels", relations + R"(<Relationship Id="rId1" Type=")" + type +
-                                       R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-                   {"xl/workbook.xml",
-                    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                    R"(<sheets><sheet name="TempData" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-                   {"xl/_rels/workbook.xml.rels", relations + R"(<Relationship Id="rId1" Type=")" + type +
-                                                      R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
-                   {"xl/worksheets/sheet1.xml", sheet_xml}});
+    write_package(
+        path,
+        {{"[Content_Types].xml",
+          R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+          R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+          R"(<Default Extension="xml" ContentType="application/xml"/>)"
+          R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+          R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+          "</Types>"},
+         {"_rels/.rels",
+          relations + R"(<Relationship Id="rId1" Type=")" + type
+              + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+         {"xl/workbook.xml",
+          R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+          R"(<sheets><sheet name="TempData" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels",
+          relations + R"(<Relationship Id="rId1" Type=")" + type
+              + R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+         {"xl/worksheets/sheet1.xml", sheet_xml}});
 }

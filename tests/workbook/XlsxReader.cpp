@@ -94,8 +94,8 @@ std::string decode_cell_text(std::string_view text)
     };
     std::string plain;
     for (std::size_t i = 0; i < text.size();) {
-        const bool escape = text.size() - i >= 7 && text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_' &&
-                            is_hex(text[i + 2]) && is_hex(text[i + 3]) && is_hex(text[i + 4]) && is_hex(text[i + 5]);
+        const bool escape = text.size() - i >= 7 && text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_'
+            && is_hex(text[i + 2]) && is_hex(text[i + 3]) && is_hex(text[i + 4]) && is_hex(text[i + 5]);
         if (!escape) {
             plain += text[i++];
             continue;

@@ -8,11 +8,10 @@ std::string chart_part(const std::string& formula, const std::string& prefix = "
 {
     const std::string p = prefix;
     const std::string binding = prefix.empty() ? "xmlns" : "xmlns:" + prefix.substr(0, prefix.size() - 1);
-    return "<?xml version=\"1.0\"?>\n<" + p + "chartSpace " + binding +
-           "=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><" + p + "ser>  <" + p + "tx><" + p +
-           "strRef><" + p + "f>TempData!$C$2</" + p + "f></" + p + "strRef></" + p + "tx><" + p + "xVal><" + p +
-           "numRef><" + p + "f>" + formula + "</" + p + "f></" + p + "numRef></" + p + "xVal></" + p + "ser></" + p +
-           "chartSpace>";
+    return "<?xml version=\"1.0\"?>\n<" + p + "chartSpace " + binding
+        + "=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><" + p + "ser>  <" + p + "tx><" + p + "strRef><"
+        + p + "f>TempData!$C$2</" + p + "f></" + p + "strRef></" + p + "tx><" + p + "xVal><" + p + "numRef><" + p + "f>"
+        + formula + "</" + p + "f></" + p + "numRef></" + p + "xVal></" + p + "ser></" + p + "chartSpace>";
 }
 
 struct RangeCase {

@@ -49,9 +49,10 @@ void expect_same_cell(const std::string& csv, const CellValue& value, const std:
 TEST(LibreOfficeRoundTrip, ReadsSerialNoteAndEveryRow)
 {
     TempFolder folder;
-    write_plain_workbook(folder.file("three-rows.xlsx"),
-                         worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Serial</t></is></c></row>)"
-                                   R"(<row r="2"><c r="A2"><v>2</v></c></row><row r="3"><c r="A3"><v>3</v></c></row>)"));
+    write_plain_workbook(
+        folder.file("three-rows.xlsx"),
+        worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Serial</t></is></c></row>)"
+                  R"(<row r="2"><c r="A2"><v>2</v></c></row><row r="3"><c r="A3"><v>3</v></c></row>)"));
     const double inf = std::numeric_limits<double>::infinity();
     const std::string odd_text = "< & \" ' \x07 \xF0\x9F\x8C\xA1 _x0041_";
     const std::vector<Saved> cases = {
@@ -59,9 +60,14 @@ TEST(LibreOfficeRoundTrip, ReadsSerialNoteAndEveryRow)
         {"fahrenheit", shipped_template(), "206A3B5C5041", "", recording(40, "\u00b0F"), 3},
         {"empty", shipped_template(), "", "nothing recorded", {}, 3},
         {"odd-texts", shipped_template(), odd_text, odd_text + " note", {{odd_text, 1.5, -0.25, odd_text}}, 3},
-        {"not-finite", shipped_template(), "SN", "", {{std::string("t"), 0.0, std::nan(""), std::string("C")},
-                                                       {std::string("t"), 1.0, inf, std::string("C")},
-                                                       {std::string("t"), 2.0, -inf, std::string("C")}}, 3},
+        {"not-finite",
+         shipped_template(),
+         "SN",
+         "",
+         {{std::string("t"), 0.0, std::nan(""), std::string("C")},
+          {std::string("t"), 1.0, inf, std::string("C")},
+          {std::string("t"), 2.0, -inf, std::string("C")}},
+         3},
         {"below-row-3", folder.file("three-rows.xlsx"), "SN", "note", recording(5), 4},
     };
     std::vector<std::string> saved_files;
@@ -85,8 +91,8 @@ TEST(LibreOfficeRoundTrip, ReadsSerialNoteAndEveryRow)
         for (std::size_t i = 0; i < c.rows.size(); ++i)
             for (std::size_t column = 1; column <= 4; ++column)
                 expect_same_cell(csv_cell(table, c.first_row + i, column), c.rows[i][column - 1],
-                                 c.name + " row " + std::to_string(c.first_row + i) + " column " +
-                                     std::to_string(column));
+                                 c.name + " row " + std::to_string(c.first_row + i) + " column "
+                                     + std::to_string(column));
     }
 }
 

@@ -52,7 +52,8 @@ TEST(WorkbookOverflow, RowsBeyondTheLastRowContinueOnAnAddedSheet)
         }
     });
     EXPECT_EQ(last_row, sheet_rows);
-    EXPECT_EQ(reader.chart_formulas(), (std::vector<std::string>{"TempData!$B$3:$B$1048576", "TempData!$C$3:$C$1048576"}));
+    EXPECT_EQ(reader.chart_formulas(),
+              (std::vector<std::string>{"TempData!$B$3:$B$1048576", "TempData!$C$3:$C$1048576"}));
 
     const auto added = reader.cells("TempData (2)");
     EXPECT_EQ(std::get<std::string>(added.at("A1").value), "Serial Number:");

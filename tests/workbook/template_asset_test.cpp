@@ -26,17 +26,19 @@ TEST(ShippedTemplate, HoldsLabelsHeadersAndAChartOfTheRecording)
     std::map<std::string, std::string> texts;
     for (const auto& [reference, cell] : shipped.cells("TempData"))
         texts[reference] = std::get<std::string>(cell.value);
-    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"A1", "Serial Number:"},
-                                                         {"C1", "Note:"},
-                                                         {"A2", "Time"},
-                                                         {"B2", "Seconds since start"},
-                                                         {"C2", "Temperature"},
-                                                         {"D2", "Unit"}}));
+    EXPECT_EQ(texts,
+              (std::map<std::string, std::string>{{"A1", "Serial Number:"},
+                                                  {"C1", "Note:"},
+                                                  {"A2", "Time"},
+                                                  {"B2", "Seconds since start"},
+                                                  {"C2", "Temperature"},
+                                                  {"D2", "Unit"}}));
 
     EXPECT_EQ(shipped.chart_formulas(), (std::vector<std::string>{"TempData!$B$3:$B$3", "TempData!$C$3:$C$3"}));
     const std::string chart = shipped.entry(shipped.chart_parts().at(0));
-    for (const char* needed : {"<c:scatterChart>", "<c:symbol val=\"none\"/>", "<c:smooth val=\"0\"/>",
-                               "<c:dispBlanksAs val=\"gap\"/>", "<a:t>Seconds since start</a:t>", "<a:t>Temperature</a:t>"})
+    for (const char* needed :
+         {"<c:scatterChart>", "<c:symbol val=\"none\"/>", "<c:smooth val=\"0\"/>", "<c:dispBlanksAs val=\"gap\"/>",
+          "<a:t>Seconds since start</a:t>", "<a:t>Temperature</a:t>"})
         EXPECT_NE(chart.find(needed), std::string::npos) << needed;
     for (const char* absent : {"<c:legend>", "Cache>"})
         EXPECT_EQ(chart.find(absent), std::string::npos) << absent;

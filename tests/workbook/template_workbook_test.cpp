@@ -127,7 +127,8 @@ TEST(TemplateWorkbook, RowsGoBelowTheLastRowThatHoldsACell)
         {"formatted rows below the cells",
          R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="3" ht="30" customHeight="1"/><row r="7" ht="30" customHeight="1"/>)",
          3},
-        {"rows and cells without positions", R"(<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>)", 3},
+        {"rows and cells without positions", R"(<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>)",
+         3},
     };
     for (const LastRowCase& c : cases) {
         TempFolder folder;
@@ -190,9 +191,14 @@ TEST(TemplateWorkbook, CellsJoinTheirRowInColumnOrderAndKeepTheirStyle)
 
 TEST(TemplateWorkbook, TextsOfAnyKindReadBackAsTheyWere)
 {
-    const std::string texts[] = {
-        "< & > \" '", "bell \x07 and escape \x1b", "\xF0\x9F\x8C\xA1\xEF\xB8\x8F emoji", "_x0041_ stays literal",
-        "line\r\nbreaks\nand\ttab", "  spaces around  ", "nan", ""};
+    const std::string texts[] = {"< & > \" '",
+                                 "bell \x07 and escape \x1b",
+                                 "\xF0\x9F\x8C\xA1\xEF\xB8\x8F emoji",
+                                 "_x0041_ stays literal",
+                                 "line\r\nbreaks\nand\ttab",
+                                 "  spaces around  ",
+                                 "nan",
+                                 ""};
     Table rows;
     for (const std::string& text : texts)
         rows.push_back({text, 1.0, 2.0, text});

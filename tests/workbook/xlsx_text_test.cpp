@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -39,7 +39,11 @@ TEST(CellText, WritesEveryTextSoThatItReadsBack)
         {"_x41_ _xZZZZ_ _x0041", "_x41_ _xZZZZ_ _x0041", ""},
         // The underscore that would close the pattern begins an escape written next.
         {"_x0041\x08 _xBEEF\r _x00fF\xEF\xBF\xBF", "_x005F_x0041_x0008_ _x005F_xBEEF_x000D_ _x005F_x00fF_xFFFF_", ""},
-        {"\xF0\x9F\x98\x80 25 \xC2\xB0" "C", "\xF0\x9F\x98\x80 25 \xC2\xB0" "C", ""},
+        {"\xF0\x9F\x98\x80 25 \xC2\xB0"
+         "C",
+         "\xF0\x9F\x98\x80 25 \xC2\xB0"
+         "C",
+         ""},
         {"\xEF\xBF\xBE\xEF\xBF\xBF", "_xFFFE__xFFFF_", ""},
         // Malformed UTF-8 (a cut sequence, an overlong form, a surrogate) becomes U+FFFD.
         {"cut \xC3", "cut \xEF\xBF\xBD", "cut \xEF\xBF\xBD"},
@@ -56,9 +60,13 @@ TEST(CellText, WritesEveryTextSoThatItReadsBack)
 
 TEST(CellText, NumbersTakeTheShortestFormThatReadsBackExactly)
 {
-    const std::pair<double, const char*> forms[] = {
-        {0.0, "0"}, {1.0, "1"}, {0.1, "0.1"}, {-21.25, "-21.25"}, {1e21, "1e+21"}, {1e-7, "1e-07"},
-        {21.649937507812034, "21.649937507812034"}};
+    const std::pair<double, const char*> forms[] = {{0.0, "0"},
+                                                    {1.0, "1"},
+                                                    {0.1, "0.1"},
+                                                    {-21.25, "-21.25"},
+                                                    {1e21, "1e+21"},
+                                                    {1e-7, "1e-07"},
+                                                    {21.649937507812034, "21.649937507812034"}};
     for (const auto& [value, form] : forms) {
         std::string written;
         append_number(written, value);
@@ -75,8 +83,8 @@ TEST(CellText, NumbersTakeTheShortestFormThatReadsBackExactly)
 
 TEST(CellReferences, ConvertBetweenLettersAndNumbersWithinTheSheet)
 {
-    const std::pair<std::size_t, const char*> names[] = {
-        {1, "A"}, {26, "Z"}, {27, "AA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+    const std::pair<std::size_t, const char*> names[] = {{1, "A"},    {26, "Z"},    {27, "AA"},
+                                                         {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
     for (const auto& [column, name] : names)
         EXPECT_EQ(column_name(column), name);
 

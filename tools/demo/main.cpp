@@ -43,7 +43,8 @@ void feed(PtySensor& sensor, double lines_per_second, const std::atomic<bool>& s
 {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
-    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / lines_per_second));
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / lines_per_second));
     auto next = start;
     while (!stop.load()) {
         if (sensor.unread_bytes() < 1024)
@@ -107,8 +108,8 @@ int main(int argc, char** argv)
                                                 QStringLiteral("Walk through the program and save screenshots here."),
                                                 QStringLiteral("dir"));
     const QCommandLineOption recording_option(QStringLiteral("recording-seconds"),
-                                              QStringLiteral("Length of the scripted recording."),
-                                              QStringLiteral("s"), QStringLiteral("180"));
+                                              QStringLiteral("Length of the scripted recording."), QStringLiteral("s"),
+                                              QStringLiteral("180"));
     parser.addOptions({sensors_option, rate_option, screenshots_option, recording_option});
     parser.process(app);
 

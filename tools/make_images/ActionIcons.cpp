@@ -15,7 +15,7 @@ void use_outline_pen(QPainter& painter, double stroke)
     painter.setBrush(Qt::NoBrush);
 }
 
-} // namespace
+}  // namespace
 
 QImage draw_floppy_disk()
 {
@@ -23,10 +23,10 @@ QImage draw_floppy_disk()
     QPainter painter(&image);
     use_outline_pen(painter, 2);
 
-    painter.drawPolygon(QPolygonF({{4, 4}, {16, 4}, {20, 8}, {20, 20}, {4, 20}})); // body
-    painter.drawRect(QRectF(8, 4, 7, 5));   // shutter
-    painter.drawRect(QRectF(8, 14, 8, 6));  // label
-    painter.fillRect(QRectF(12, 5, 2, 3), Qt::black); // shutter window
+    painter.drawPolygon(QPolygonF({{4, 4}, {16, 4}, {20, 8}, {20, 20}, {4, 20}}));  // body
+    painter.drawRect(QRectF(8, 4, 7, 5));                                           // shutter
+    painter.drawRect(QRectF(8, 14, 8, 6));                                          // label
+    painter.fillRect(QRectF(12, 5, 2, 3), Qt::black);                               // shutter window
     return image;
 }
 
@@ -36,9 +36,9 @@ QImage draw_trash_can()
     QPainter painter(&image);
     use_outline_pen(painter, 3);
 
-    painter.drawLine(QPointF(7.5, 9.5), QPointF(28.5, 9.5)); // lid
-    painter.drawPolyline(QPolygonF({{13.5, 9.5}, {13.5, 4.5}, {22.5, 4.5}, {22.5, 9.5}}));    // handle
-    painter.drawPolyline(QPolygonF({{10.5, 13.5}, {10.5, 29.5}, {25.5, 29.5}, {25.5, 13.5}})); // body
+    painter.drawLine(QPointF(7.5, 9.5), QPointF(28.5, 9.5));                                    // lid
+    painter.drawPolyline(QPolygonF({{13.5, 9.5}, {13.5, 4.5}, {22.5, 4.5}, {22.5, 9.5}}));      // handle
+    painter.drawPolyline(QPolygonF({{10.5, 13.5}, {10.5, 29.5}, {25.5, 29.5}, {25.5, 13.5}}));  // body
 
     painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
     for (double x : {15.0, 21.0})

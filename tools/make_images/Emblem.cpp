@@ -18,7 +18,7 @@ void draw_thermometer_shape(QPainter& painter, double stem_width, double stem_to
     painter.drawEllipse(bulb_centre, bulb_radius, bulb_radius);
 }
 
-} // namespace
+}  // namespace
 
 void draw_emblem(QPainter& painter, const QRectF& box)
 {

@@ -19,7 +19,7 @@ QByteArray png_bytes(const QImage& image)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<ImageFile> make_image_set()
 {

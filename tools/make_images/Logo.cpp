@@ -88,7 +88,7 @@ Wordmark wordmark(double weight)
     return mark;
 }
 
-} // namespace
+}  // namespace
 
 QImage draw_logo()
 {

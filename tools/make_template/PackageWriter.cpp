@@ -31,8 +31,8 @@ void write_package(const std::string& path, const PackageParts& parts)
             throw fail();
         }
         const auto entry = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 9) != 0 ||
-            zip_file_set_dostime(archive, entry, fixed_dos_time, fixed_dos_date, 0) != 0)
+        if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 9) != 0
+            || zip_file_set_dostime(archive, entry, fixed_dos_time, fixed_dos_date, 0) != 0)
             throw fail();
     }
     if (zip_close(archive) != 0)

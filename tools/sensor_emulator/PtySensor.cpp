@@ -17,7 +17,7 @@ namespace {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-} // namespace
+}  // namespace
 
 PtySensor::PtySensor()
 {

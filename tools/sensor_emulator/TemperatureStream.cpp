@@ -15,7 +15,8 @@ QByteArray temperature_line(double seconds)
 void stream_temperature_lines(PtySensor& sensor, double lines_per_second, const std::atomic<bool>& stop)
 {
     using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / lines_per_second));
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / lines_per_second));
     const auto start = clock::now();
     auto next = start;
     while (!stop.load()) {

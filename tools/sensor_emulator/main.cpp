@@ -41,7 +41,7 @@ double rate_from_arguments(int argc, char** argv)
     return rate;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -129,8 +129,8 @@ void EmulatedSensors::feed(Sensor& sensor, steady::time_point now)
     const std::lock_guard<std::mutex> guard(sensor.lock);
     if (!sensor.pty)
         return;
-    const double due = bytes_per_second_ * std::chrono::duration<double>(now - sensor.paced_from).count()
-        - sensor.bytes_sent;
+    const double due =
+        bytes_per_second_ * std::chrono::duration<double>(now - sensor.paced_from).count() - sensor.bytes_sent;
     if (due > bytes_per_second_ * longest_catch_up_seconds || sensor.pty->unread_bytes() > held_back_above_bytes) {
         sensor.paced_from = now;
         sensor.bytes_sent = 0;

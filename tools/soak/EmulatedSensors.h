@@ -51,11 +51,11 @@ public:
 private:
     using steady = std::chrono::steady_clock;
     struct Sensor {
-        std::mutex lock;                  // guards pty and the pace, shared with the feeder
+        std::mutex lock;  // guards pty and the pace, shared with the feeder
         std::unique_ptr<PtySensor> pty;
         steady::time_point paced_from;
         double bytes_sent = 0;
-        QString port;                     // GUI thread only
+        QString port;  // GUI thread only
     };
 
     void feed();

@@ -18,10 +18,13 @@ void ModalAnswerer::look()
         return;
     answered_ = modal;
     // Queued, so an answer that opens a further dialog does not block this timer.
-    QMetaObject::invokeMethod(this, [this, target = QPointer<QWidget>(modal)] {
-        if (target)
-            answer(target);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = QPointer<QWidget>(modal)] {
+            if (target)
+                answer(target);
+        },
+        Qt::QueuedConnection);
 }
 
 void ModalAnswerer::answer(QWidget* modal)

@@ -169,8 +169,8 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name, bool picked
         ++report_.list_faults;
     pump(between(300, 600));  // the reader meets the hang-up while the window reads or records
 
-    const QString name = same_name ? QFileInfo(old_port).fileName()
-                                   : QStringLiteral("ttySOAK%1-%2").arg(slot).arg(++next_name_);
+    const QString name =
+        same_name ? QFileInfo(old_port).fileName() : QStringLiteral("ttySOAK%1-%2").arg(slot).arg(++next_name_);
     const QString port = sensors_.plug(slot, name);
     ++report_.replugs;
     check_devices();
@@ -315,9 +315,9 @@ void SoakRun::close_window(Watched& watched)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (watched.window)
         ++report_.list_faults;
-    open_.erase(std::remove_if(open_.begin(), open_.end(),
-                               [](const std::shared_ptr<Watched>& each) { return !each->window; }),
-                open_.end());
+    open_.erase(
+        std::remove_if(open_.begin(), open_.end(), [](const std::shared_ptr<Watched>& each) { return !each->window; }),
+        open_.end());
     // Listed again at once when its sensor is plugged under that name.
     bool plugged = false;
     for (int slot = 0; slot < scale_.sensors; ++slot)
@@ -385,14 +385,15 @@ void SoakRun::save(Watched& watched)
     report_.rows_recorded_at_saves += rows;
     watched.rows_in_last_save = rows;
 
-    const SavedRecordingCheck check = check_saved_recording(
-        path, window->recording_functions->current_recorded_data_list(), rows, fahrenheit,
-        window->serial_number.value_or(QString()), note);
+    const SavedRecordingCheck check =
+        check_saved_recording(path, window->recording_functions->current_recorded_data_list(), rows, fahrenheit,
+                              window->serial_number.value_or(QString()), note);
     report_.rows_saved += check.rows_read;
     report_.rows_differing += check.rows_differing;
     report_.labels_differing += check.labels_differ ? 1 : 0;
     if (!check.problem.empty())
-        report_.unexpected_dialogs << QStringLiteral("saved workbook %1: %2").arg(path, QString::fromStdString(check.problem));
+        report_.unexpected_dialogs
+            << QStringLiteral("saved workbook %1: %2").arg(path, QString::fromStdString(check.problem));
     QFile::remove(path);
 }
 
@@ -467,7 +468,8 @@ void SoakRun::probe_queue()
 {
     QElapsedTimer queued;
     queued.start();
-    QMetaObject::invokeMethod(&queue_probe_, [this, queued] {
-        report_.longest_queue_delay_ms = std::max(report_.longest_queue_delay_ms, queued.elapsed());
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &queue_probe_,
+        [this, queued] { report_.longest_queue_delay_ms = std::max(report_.longest_queue_delay_ms, queued.elapsed()); },
+        Qt::QueuedConnection);
 }

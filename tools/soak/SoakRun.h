@@ -75,8 +75,8 @@ private:
     EmulatedSensors sensors_;
     std::vector<int> end_statuses_;
     std::unique_ptr<ChooseDevice> chooser_;
-    std::vector<std::shared_ptr<Watched>> slots_;   // the window each sensor has open, or none
-    std::vector<std::shared_ptr<Watched>> open_;    // every open window
+    std::vector<std::shared_ptr<Watched>> slots_;  // the window each sensor has open, or none
+    std::vector<std::shared_ptr<Watched>> open_;   // every open window
     ModalAnswerer answerer_;
     Watchdog watchdog_;
     QTimer queue_probe_;

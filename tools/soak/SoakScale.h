@@ -6,7 +6,7 @@ struct SoakScale {
     int sensors = 5;
     int window_openings = 1000;
     int replugs = 100;
-    int recording_every = 10;             // one visit of a window in this many records
+    int recording_every = 10;               // one visit of a window in this many records
     double bytes_per_second = 115200 / 10;  // the link's rate: a start, 8 data and a stop bit a byte
     unsigned seed = 1;
 

@@ -34,7 +34,7 @@ std::int64_t Watchdog::now_ns()
 void Watchdog::watch()
 {
     std::int64_t reported_beat = -1;  // the beat after which the current gap was kept
-    std::size_t reported = 0;          // where it was kept
+    std::size_t reported = 0;         // where it was kept
     while (!stop_.load()) {
         std::this_thread::sleep_for(watch_period);
         const std::int64_t beat = last_beat_ns_.load();

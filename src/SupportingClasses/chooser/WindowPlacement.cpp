@@ -34,7 +34,7 @@ std::array<ScreenLocation, 5> starting_locations_list(QSize available, QSize cho
 }
 
 std::optional<ScreenLocation> next_window_location(QSize available, QSize chooser,
-    const std::vector<std::optional<ScreenLocation>>& taken)
+                                                   const std::vector<std::optional<ScreenLocation>>& taken)
 {
     for (const ScreenLocation candidate : starting_locations_list(available, chooser)) {
         if (std::find(taken.begin(), taken.end(), candidate) == taken.end())

@@ -26,7 +26,7 @@ std::array<ScreenLocation, 5> starting_locations_list(QSize available, QSize cho
 
 // The first candidate that no open window holds; no value when all five are taken.
 std::optional<ScreenLocation> next_window_location(QSize available, QSize chooser,
-    const std::vector<std::optional<ScreenLocation>>& taken);
+                                                   const std::vector<std::optional<ScreenLocation>>& taken);
 
 // Each coordinate truncated toward zero, as windows move by whole pixels.
 QPoint to_whole_pixels(ScreenLocation location);

@@ -15,7 +15,7 @@ auto has_port(const QString& port_name)
     return [&port_name](const DeviceEntry& e) { return e.com_port == port_name; };
 }
 
-} // namespace
+}  // namespace
 
 bool operator==(const DeviceEntry& a, const DeviceEntry& b)
 {

@@ -9,7 +9,7 @@ std::optional<QString> text_or_none(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<PortDictionary> QtSerialPortFacility::list_ports() const
 {

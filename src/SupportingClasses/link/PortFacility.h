@@ -10,7 +10,7 @@ class QSerialPortInfo;
 // One serial port as the system lists it. Every field but `device` may be
 // without value where the system has nothing to report.
 struct PortDictionary {
-    QString device;   // the full system location, the name the port is opened by
+    QString device;  // the full system location, the name the port is opened by
     std::optional<QString> name;
     std::optional<QString> description;
     std::optional<QString> hwid;

@@ -14,8 +14,7 @@
 // The recording only grows while the save dialog is open (the dialog is
 // modal, so it cannot be cleared or restarted), so its first row_count()
 // rows stay as they were.
-template <typename Recording>
-class ExportRows final : public RowSource {
+template <typename Recording> class ExportRows final : public RowSource {
 public:
     ExportRows(const Recording& recording, const QString& unit_selector_text)
         : recording_(recording)

@@ -20,15 +20,18 @@ bool is_digit(QChar c)
 // Unicode space in a reading is more likely damage than formatting.
 bool is_ascii_space(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
-        || c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+        || c == QLatin1Char('\v') || c == QLatin1Char('\f');
 }
 
 // Walks the trimmed text once, checking the grammar and collecting the plain
 // ASCII form that std::from_chars reads (sign '-' only, no underscores).
 class NumberScanner {
 public:
-    explicit NumberScanner(QStringView text) : text_(text) {}
+    explicit NumberScanner(QStringView text)
+        : text_(text)
+    {
+    }
 
     std::optional<double> scan()
     {
@@ -71,8 +74,7 @@ private:
     }
 
     // Digits with single underscores between them; returns how many digits.
-    template <typename OnDigit>
-    long long take_digits(OnDigit on_digit)
+    template <typename OnDigit> long long take_digits(OnDigit on_digit)
     {
         long long count = 0;
         while (at_digit()) {
@@ -163,12 +165,12 @@ QString two_decimals(double value)
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     char buffer[std::numeric_limits<double>::max_exponent10 + 32];
-    const std::to_chars_result result
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 
-} // namespace
+}  // namespace
 
 std::optional<double> convert_measurement(const QString& text)
 {

@@ -72,7 +72,7 @@ private:
     Spread fahrenheit_;
 };
 
-} // namespace
+}  // namespace
 
 void PlotLists::append(const PlotPoint& point)
 {

@@ -11,10 +11,12 @@ std::int64_t whole_seconds(std::int64_t time_us)
     return time_us / per_second - (time_us % per_second < 0 ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 RecordedRow::RecordedRow(std::int64_t time_us, double seconds_since_start, double celsius)
-    : time_us_(time_us), seconds_since_start_(seconds_since_start), celsius_(celsius)
+    : time_us_(time_us)
+    , seconds_since_start_(seconds_since_start)
+    , celsius_(celsius)
 {
 }
 

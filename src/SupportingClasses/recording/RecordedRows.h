@@ -49,7 +49,9 @@ public:
         using Chunk = std::vector<RecordedRow>;
 
         const_iterator(const Chunk* chunk, const Chunk* last_chunk, const RecordedRow* row)
-            : chunk_(chunk), last_chunk_(last_chunk), row_(row)
+            : chunk_(chunk)
+            , last_chunk_(last_chunk)
+            , row_(row)
         {
         }
 
@@ -58,8 +60,7 @@ public:
         const RecordedRow* row_ = nullptr;
     };
 
-    template <typename... Args>
-    void emplace_back(Args&&... args)
+    template <typename... Args> void emplace_back(Args&&... args)
     {
         if (chunks_.empty() || chunks_.back().size() == chunk_rows) {
             chunks_.emplace_back();
@@ -82,8 +83,9 @@ public:
 
     const_iterator end() const
     {
-        return empty() ? const_iterator()
-                       : const_iterator(&chunks_.back(), &chunks_.back(), chunks_.back().data() + chunks_.back().size());
+        return empty()
+            ? const_iterator()
+            : const_iterator(&chunks_.back(), &chunks_.back(), chunks_.back().data() + chunks_.back().size());
     }
 
 private:

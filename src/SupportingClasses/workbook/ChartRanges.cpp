@@ -102,8 +102,8 @@ std::optional<std::string> extend_chart_ranges(std::string_view chart_xml, std::
         const auto text_end = chart_xml.find(close, text_start);
         if (text_end == std::string_view::npos)
             break;
-        const auto formula = extended_formula(chart_xml.substr(text_start, text_end - text_start), sheet_name,
-                                              first_row, last_row);
+        const auto formula =
+            extended_formula(chart_xml.substr(text_start, text_end - text_start), sheet_name, first_row, last_row);
         if (formula) {
             patched.append(chart_xml, copied, text_start - copied);
             patched += *formula;

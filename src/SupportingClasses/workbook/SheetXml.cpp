@@ -27,8 +27,7 @@ bool holds_cell(const pugi::xml_node& row)
     return bool(child_named(row, "c"));
 }
 
-template <typename Visit>
-void for_each_element(const pugi::xml_node& parent, std::string_view local, Visit visit)
+template <typename Visit> void for_each_element(const pugi::xml_node& parent, std::string_view local, Visit visit)
 {
     for (pugi::xml_node child = parent.first_child(); child;) {
         const pugi::xml_node next = child.next_sibling();

@@ -108,8 +108,8 @@ public:
         else
             source = std::get<SheetStream*>(content)->make_source(target_.get());
         const zip_uint64_t index = add(name, source);
-        if (zip_set_file_compression(target_.get(), index, ZIP_CM_DEFLATE, compression_level) != 0 ||
-            zip_file_set_mtime(target_.get(), index, modified, 0) != 0)
+        if (zip_set_file_compression(target_.get(), index, ZIP_CM_DEFLATE, compression_level) != 0
+            || zip_file_set_mtime(target_.get(), index, modified, 0) != 0)
             fail();
     }
 
@@ -244,10 +244,11 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
 {
     const std::size_t first_row = sheet.xml.last_used_row() + 1;
     const std::size_t capacity = xlsx_max_rows + 1 - first_row;
-    const bool has_rows = std::any_of(sheet.rows.begin(), sheet.rows.end(),
-                                      [](const RowSource* rows) { return rows->row_count() > 0; });
+    const bool has_rows =
+        std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const RowSource* rows) { return rows->row_count() > 0; });
     if (capacity == 0 && has_rows)
-        throw workbook_error("The sheet \"" + sheet.name + "\" of \"" + template_path + "\" has no row left for the recording.");
+        throw workbook_error("The sheet \"" + sheet.name + "\" of \"" + template_path
+                             + "\" has no row left for the recording.");
     const auto pieces = split_rows(sheet.rows, capacity);
 
     const CellXmlWriter writer(sheet.xml.column_styles());
@@ -262,8 +263,8 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
             part = added.part;
         }
         const SheetXml& xml = i == 0 ? sheet.xml : continuation;
-        SheetStream& stream = plan.streams.emplace_back(xml.frame(measure_rows(pieces[i], first_row)), pieces[i],
-                                                        first_row, writer);
+        SheetStream& stream =
+            plan.streams.emplace_back(xml.frame(measure_rows(pieces[i], first_row)), pieces[i], first_row, writer);
         plan.replaced[part] = &stream;
         report.rows_written += row_total(pieces[i]);
     }
@@ -277,7 +278,7 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
             continue;
         const auto earlier = plan.replaced.find(chart);
         const std::string xml = earlier != plan.replaced.end() ? std::get<std::string>(earlier->second)
-                                                              : read_zip_entry(archive.get(), *index, template_path);
+                                                               : read_zip_entry(archive.get(), *index, template_path);
         if (auto extended = extend_chart_ranges(xml, sheet.name, first_row, first_row + charted - 1))
             plan.replaced[chart] = std::move(*extended);
     }

@@ -20,18 +20,16 @@ bool ends_with(std::string_view text, std::string_view end)
 bool same_sheet_name(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Sheet names hold at most 31 characters; the base gives way to the suffix.
 std::string sheet_name_with_suffix(std::string base, const std::string& suffix)
 {
     const auto characters = [](const std::string& text) {
-        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     };
     while (!base.empty() && characters(base) + characters(suffix) > sheet_name_limit) {
         while ((static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
@@ -53,8 +51,8 @@ WorkbookParts::WorkbookParts(zip_t* archive, const std::string& archive_path)
     const auto read_part = [&](const std::string& part) {
         const auto index = find_zip_entry(archive, part);
         if (!index)
-            throw workbook_error("Could not open \"" + archive_path + "\": it is not a workbook (it has no part \"" +
-                                 part + "\").");
+            throw workbook_error("Could not open \"" + archive_path + "\": it is not a workbook (it has no part \""
+                                 + part + "\").");
         return parse_xml_part(read_zip_entry(archive, *index, archive_path), part, archive_path);
     };
     content_types_ = read_part(content_types_part);
@@ -95,8 +93,7 @@ pugi::xml_node WorkbookParts::sheet_element(const std::string& name) const
 std::optional<std::string> WorkbookParts::sheet_part(const std::string& name) const
 {
     const pugi::xml_node sheet = sheet_element(name);
-    const pugi::xml_node relation =
-        relationship(sheet.attribute((relationship_prefix(sheet) + "id").c_str()).value());
+    const pugi::xml_node relation = relationship(sheet.attribute((relationship_prefix(sheet) + "id").c_str()).value());
     if (!sheet || !relation || std::string_view(relation.attribute("TargetMode").value()) == "External")
         return std::nullopt;
     return resolve_target(workbook_part_, relation.attribute("Target").value());

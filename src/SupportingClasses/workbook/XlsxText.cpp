@@ -90,9 +90,7 @@ bool needs_space_preserved(std::string_view text)
 void append_cell_text(std::string& out, std::string_view utf8)
 {
     std::size_t plain_start = 0;
-    const auto flush_plain = [&](std::size_t end) {
-        out.append(utf8, plain_start, end - plain_start);
-    };
+    const auto flush_plain = [&](std::size_t end) { out.append(utf8, plain_start, end - plain_start); };
     for (std::size_t i = 0; i < utf8.size();) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         const bool plain_ascii = c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '_';
@@ -235,8 +233,7 @@ void CellXmlWriter::append_cell_in_row(std::string& out, std::size_t column, std
         text = std::isnan(*number) ? "nan" : (*number > 0 ? "inf" : "-inf");
     else
         text = std::get<std::string>(value);
-    out += needs_space_preserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                                       : " t=\"inlineStr\"><is><t>";
+    out += needs_space_preserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
     append_cell_text(out, text);
     out += "</t></is></c>";
 }

@@ -51,8 +51,7 @@ public:
     void append_row(std::string& out, std::size_t row, const std::vector<CellValue>& cells) const;
 
 private:
-    void append_cell_in_row(std::string& out, std::size_t column, std::string_view row,
-                            const CellValue& value) const;
+    void append_cell_in_row(std::string& out, std::size_t column, std::string_view row, const CellValue& value) const;
 
     std::vector<std::string> column_styles_;
     std::vector<std::string> column_names_;  // cached: rows are written by the million

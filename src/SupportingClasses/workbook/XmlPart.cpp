@@ -22,8 +22,8 @@ pugi::xml_document parse_xml_part(const std::string& xml, const std::string& par
     pugi::xml_document document;
     const auto result = document.load_buffer(xml.data(), xml.size(), parse_options, pugi::encoding_utf8);
     if (!result || !document.document_element())
-        throw workbook_error("\"" + archive_path + "\" is damaged: its part \"" + part + "\" is not readable XML (" +
-                             result.description() + ").");
+        throw workbook_error("\"" + archive_path + "\" is damaged: its part \"" + part + "\" is not readable XML ("
+                             + result.description() + ").");
     return document;
 }
 

@@ -38,8 +38,8 @@ std::string read_zip_entry(zip_t* archive, zip_uint64_t index, const std::string
 {
     const auto fail = [&](const std::string& reason) {
         const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
-        return workbook_error("Could not read \"" + std::string(name ? name : "?") + "\" in \"" + archive_path +
-                              "\": " + reason + ".");
+        return workbook_error("Could not read \"" + std::string(name ? name : "?") + "\" in \"" + archive_path
+                              + "\": " + reason + ".");
     };
     zip_stat_t stat;
     if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
