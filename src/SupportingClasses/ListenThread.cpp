@@ -1,64 +1,32 @@
 #include "ListenThread.h"
 
 #include "COMportConnection.h"
-#include "LineFramer.h"
+#include "ReadLoop.h"
+#include "SerialByteSource.h"
 
 #include <QSerialPort>
-#include <optional>
-
-namespace {
-
-constexpr int read_timeout_ms = 100;
-constexpr unsigned long pause_after_failure_ms = 100;
-
-enum class Arrival { Bytes, Silence, Failure };
-
-Arrival wait_for_bytes(QSerialPort& port)
-{
-    // Qt waits out the time-out on a closed port and calls it silence.
-    if (!port.isOpen())
-        return Arrival::Failure;
-    // Bytes the owner's event loop took in before the hand-over.
-    if (port.bytesAvailable() > 0)
-        return Arrival::Bytes;
-    // Only a fresh TimeoutError means silence: a hung-up port can end the
-    // wait with no bytes and a stale error, or none. (Cleared only when set,
-    // as clearing costs a signal and a translated text.)
-    if (port.error() != QSerialPort::NoError)
-        port.clearError();
-    if (port.waitForReadyRead(read_timeout_ms) && port.bytesAvailable() > 0)
-        return Arrival::Bytes;
-    return port.error() == QSerialPort::TimeoutError ? Arrival::Silence : Arrival::Failure;
-}
-
-// One read's measurement text, or none when the read failed.
-std::optional<QString> read_measurement(QSerialPort& port, LineFramer& framer)
-{
-    for (;;) {
-        if (const std::optional<QByteArray> read = framer.take_complete_read())
-            return LineFramer::measurement_text(*read);
-        switch (wait_for_bytes(port)) {
-        case Arrival::Bytes:
-            framer.append(port.read(port.bytesAvailable()));
-            break;
-        case Arrival::Silence:
-            return LineFramer::measurement_text(framer.take_open_read());
-        case Arrival::Failure:
-            return std::nullopt;
-        }
-    }
-}
-
-}  // namespace
 
 ListenThread::ListenThread(QSerialPort* serial_instance_)
-    : serial_instance(serial_instance_)
-    , owner_thread_(serial_instance_->thread())
+    : ListenThread(serial_instance_, std::make_unique<SerialByteSource>(*serial_instance_))
 {
     // moveToThread must be called on the port's current thread, which is the
     // owner's, so the hand-over to the reader happens here rather than in run().
     serial_instance->moveToThread(this);
 }
+
+ListenThread::ListenThread(std::unique_ptr<ByteSource> source)
+    : ListenThread(nullptr, std::move(source))
+{
+}
+
+ListenThread::ListenThread(QSerialPort* serial_instance_, std::unique_ptr<ByteSource> source)
+    : serial_instance(serial_instance_)
+    , source_(std::move(source))
+    , owner_thread_(serial_instance_ ? serial_instance_->thread() : nullptr)
+{
+}
+
+ListenThread::~ListenThread() = default;
 
 void ListenThread::close_connection(QSerialPort& port)
 {
@@ -72,14 +40,7 @@ void ListenThread::close_thread_signal_received()
 
 void ListenThread::run()
 {
-    LineFramer framer;
-    while (com_port_connected.load()) {
-        if (const std::optional<QString> text = read_measurement(*serial_instance, framer)) {
-            emit obtained_measurement_signal(*text);
-        } else {
-            close_connection(*serial_instance);
-            msleep(pause_after_failure_ms);
-        }
-    }
-    serial_instance->moveToThread(owner_thread_);
+    ReadLoop(*source_, com_port_connected).run([this](const QString& text) { emit obtained_measurement_signal(text); });
+    if (serial_instance)
+        serial_instance->moveToThread(owner_thread_);
 }

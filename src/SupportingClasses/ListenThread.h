@@ -3,14 +3,13 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
+class ByteSource;
 class QSerialPort;
 
 // Reads one open sensor port on its own thread and emits one measurement
-// text per read: a read ends at a line feed, after 0.1 s without a byte or
-// after LineFramer::max_read_bytes bytes; its last character is dropped.
-// A failed read (unplugged sensor, closed port) closes the port, emits
-// nothing and pauses about 0.1 s before the next turn.
+// text per read, by the rules of ReadLoop.
 //
 // A QSerialPort may only be used from the thread it belongs to. The owner's
 // contract, on the thread that opened the port:
@@ -24,6 +23,9 @@ class ListenThread : public QThread {
 public:
     // No parent; does not start.
     explicit ListenThread(QSerialPort* serial_instance);
+    // Reads another source, used on the reader's thread only; serial_instance is null.
+    explicit ListenThread(std::unique_ptr<ByteSource> source);
+    ~ListenThread() override;
 
     QSerialPort* const serial_instance;
     // Cleared by the owner only; the loop looks at it before every read.
@@ -44,5 +46,8 @@ protected:
     void run() override;
 
 private:
+    ListenThread(QSerialPort* serial_instance, std::unique_ptr<ByteSource> source);
+
+    const std::unique_ptr<ByteSource> source_;
     QThread* const owner_thread_;
 };

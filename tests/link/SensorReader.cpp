@@ -3,11 +3,9 @@
 #include "COMportConnection.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMutex>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,22 +23,6 @@ void collect_warning(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 }  // namespace
-
-int descriptors_open_on(const QString& path)
-{
-    int count = 0;
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QString& entry : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[512] = {};
-        const QByteArray link = descriptors.filePath(entry).toLocal8Bit();
-        if (::readlink(link.constData(), target, sizeof target - 1) <= 0)
-            continue;
-        const QString name = QString::fromLocal8Bit(target);
-        if (name == path || name == path + QStringLiteral(" (deleted)"))
-            ++count;
-    }
-    return count;
-}
 
 SensorReader::SensorReader()
     : port(COMportConnection::open_connection(sensor.slave_path()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListenThread.h"
+#include "OpenDescriptors.h"
 #include "PtySensor.h"
 #include "WaitUntil.h"
 
@@ -8,9 +9,6 @@
 #include <QSerialPort>
 #include <QStringList>
 #include <memory>
-
-// How many of this process's descriptors are open on the file at path.
-int descriptors_open_on(const QString& path);
 
 // A sensor on a pty and its port opened as a device window opens it; the
 // reader's texts are queued to this thread, in order.
