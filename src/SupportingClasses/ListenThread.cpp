@@ -1,27 +1,29 @@
 #include "ListenThread.h"
 
 #include "COMportConnection.h"
+#include "Platform.h"
 #include "ReadLoop.h"
 #include "SerialByteSource.h"
 
 #include <QSerialPort>
 
-ListenThread::ListenThread(QSerialPort* serial_instance_)
-    : ListenThread(serial_instance_, std::make_unique<SerialByteSource>(*serial_instance_))
+ListenThread::ListenThread(QSerialPort* serial_instance_, const Clock& clock)
+    : ListenThread(serial_instance_, std::make_unique<SerialByteSource>(*serial_instance_), clock)
 {
     // moveToThread must be called on the port's current thread, which is the
     // owner's, so the hand-over to the reader happens here rather than in run().
     serial_instance->moveToThread(this);
 }
 
-ListenThread::ListenThread(std::unique_ptr<ByteSource> source)
-    : ListenThread(nullptr, std::move(source))
+ListenThread::ListenThread(std::unique_ptr<ByteSource> source, const Clock& clock)
+    : ListenThread(nullptr, std::move(source), clock)
 {
 }
 
-ListenThread::ListenThread(QSerialPort* serial_instance_, std::unique_ptr<ByteSource> source)
+ListenThread::ListenThread(QSerialPort* serial_instance_, std::unique_ptr<ByteSource> source, const Clock& clock)
     : serial_instance(serial_instance_)
     , source_(std::move(source))
+    , clock_(clock)
     , owner_thread_(serial_instance_ ? serial_instance_->thread() : nullptr)
 {
 }
@@ -33,6 +35,11 @@ void ListenThread::close_connection(QSerialPort& port)
     COMportConnection::close_connection(port);
 }
 
+std::vector<ArrivedMeasurement> ListenThread::take_measurements()
+{
+    return measurements_.take_all();
+}
+
 void ListenThread::close_thread_signal_received()
 {
     quit();
@@ -40,7 +47,10 @@ void ListenThread::close_thread_signal_received()
 
 void ListenThread::run()
 {
-    ReadLoop(*source_, com_port_connected).run([this](const QString& text) { emit obtained_measurement_signal(text); });
+    ReadLoop(*source_, com_port_connected).run([this](const QString& text) {
+        if (measurements_.push({text, clock_.now_us()}))
+            emit obtained_measurement_signal();
+    });
     if (serial_instance)
         serial_instance->moveToThread(owner_thread_);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QString>
+#include "MeasurementQueue.h"
+
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class ByteSource;
+class Clock;
 class QSerialPort;
 
-// Reads one open sensor port on its own thread and emits one measurement
-// text per read, by the rules of ReadLoop.
+// Reads one open sensor port on its own thread: one measurement text per
+// read, by the rules of ReadLoop, each stamped with its arrival time on this
+// thread and queued for the owner, who takes them in batches.
 //
 // A QSerialPort may only be used from the thread it belongs to. The owner's
 // contract, on the thread that opened the port:
@@ -21,10 +25,11 @@ class QSerialPort;
 class ListenThread : public QThread {
     Q_OBJECT
 public:
-    // No parent; does not start.
-    explicit ListenThread(QSerialPort* serial_instance);
+    // No parent; does not start. The clock must outlive the reader and be
+    // safe to read from another thread.
+    ListenThread(QSerialPort* serial_instance, const Clock& clock);
     // Reads another source, used on the reader's thread only; serial_instance is null.
-    explicit ListenThread(std::unique_ptr<ByteSource> source);
+    ListenThread(std::unique_ptr<ByteSource> source, const Clock& clock);
     ~ListenThread() override;
 
     QSerialPort* const serial_instance;
@@ -34,8 +39,14 @@ public:
     // The reader's own close, with the steps of COMportConnection::close_connection.
     static void close_connection(QSerialPort& port);
 
+    // The texts read since the last call, oldest first; on the owner's thread.
+    std::vector<ArrivedMeasurement> take_measurements();
+
 signals:
-    void obtained_measurement_signal(const QString& measurement_text);
+    // Texts are waiting in take_measurements. Emitted on the reader's thread
+    // when the first text of a batch is queued, so a receiver on the owner's
+    // thread gets one queued call per batch.
+    void obtained_measurement_signal();
 
 public slots:
     // Only asks QThread to quit: run() has no event loop, so the reading
@@ -46,8 +57,10 @@ protected:
     void run() override;
 
 private:
-    ListenThread(QSerialPort* serial_instance, std::unique_ptr<ByteSource> source);
+    ListenThread(QSerialPort* serial_instance, std::unique_ptr<ByteSource> source, const Clock& clock);
 
     const std::unique_ptr<ByteSource> source_;
+    const Clock& clock_;
+    MeasurementQueue measurements_;
     QThread* const owner_thread_;
 };

@@ -9,6 +9,7 @@ ScriptedSource::ScriptedSource(std::deque<Wait> waits, int pauses_until_stop)
 ByteSource::Arrival ScriptedSource::wait_for_bytes(int timeout_ms)
 {
     calls << QStringLiteral("wait %1").arg(timeout_ms);
+    before_each_wait();
     if (waits_.empty()) {
         stop_reading();
         return Arrival::Failure;

@@ -29,6 +29,8 @@ public:
     void pause(int ms) override;
 
     std::function<void()> stop_reading;
+    // Called as each wait begins, e.g. to move a clock on.
+    std::function<void()> before_each_wait = [] {};
     QStringList calls;
 
 private:

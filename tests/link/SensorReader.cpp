@@ -38,9 +38,11 @@ SensorReader::~SensorReader()
 
 void SensorReader::make_reader()
 {
-    reader = std::make_unique<ListenThread>(port.get());
-    QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver_,
-                     [this](const QString& text) { texts << text; });
+    reader = std::make_unique<ListenThread>(port.get(), clock_);
+    QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver_, [this] {
+        for (const ArrivedMeasurement& measurement : reader->take_measurements())
+            texts << measurement.text;
+    });
 }
 
 void SensorReader::start()

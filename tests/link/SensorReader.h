@@ -2,6 +2,7 @@
 
 #include "ListenThread.h"
 #include "OpenDescriptors.h"
+#include "Platform.h"
 #include "PtySensor.h"
 #include "WaitUntil.h"
 
@@ -34,6 +35,7 @@ public:
     std::unique_ptr<ListenThread> reader;
 
 private:
+    SystemClock clock_;
     QObject receiver_;
 };
 

@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "ScriptedSource.h"
 #include "SensorReader.h"
 
@@ -14,13 +15,46 @@ protected:
     QtWarnings warnings;
 };
 
-// The reading rules themselves are tested on a script in read_loop_test; here
-// the thread around them, on a script and on a real port.
-TEST_F(ListenThreadTest, TextsReachTheOwnersThreadInTheirOrder)
+// A reader over a script, and what its owner takes from it on this thread.
+struct ScriptedReader {
+    explicit ScriptedReader(const std::deque<ScriptedSource::Wait>& waits)
+    {
+        auto source = std::make_unique<ScriptedSource>(waits);
+        script = source.get();
+        reader = std::make_unique<ListenThread>(std::move(source), clock);
+        script->stop_reading = [this] { reader->com_port_connected = false; };
+        // Each wait takes a millisecond of the script's time.
+        script->before_each_wait = [this] { clock.advance_us(1000); };
+        QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver, [this] {
+            ++calls;
+            const std::vector<ArrivedMeasurement> batch = reader->take_measurements();
+            empty_calls += batch.empty();
+            taken.insert(taken.end(), batch.begin(), batch.end());
+        });
+    }
+
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const ArrivedMeasurement& measurement : taken)
+            list << measurement.text;
+        return list;
+    }
+
+    ManualClock clock;
+    ScriptedSource* script = nullptr;
+    std::unique_ptr<ListenThread> reader;
+    QObject receiver;
+    int calls = 0;
+    int empty_calls = 0;
+    std::vector<ArrivedMeasurement> taken;
+};
+
+// Chunks of twenty numbered lines each.
+std::deque<ScriptedSource::Wait> numbered_lines(int chunks, QStringList& sent)
 {
     std::deque<ScriptedSource::Wait> waits;
-    QStringList sent;
-    for (int chunk = 0; chunk < 50; ++chunk) {
+    for (int chunk = 0; chunk < chunks; ++chunk) {
         QByteArray bytes;
         for (int line = 0; line < 20; ++line) {
             sent << QString::number(chunk * 20 + line);
@@ -28,19 +62,40 @@ TEST_F(ListenThreadTest, TextsReachTheOwnersThreadInTheirOrder)
         }
         waits.push_back({ScriptedSource::Arrival::Bytes, bytes});
     }
-    auto source = std::make_unique<ScriptedSource>(waits);
-    ScriptedSource& script = *source;
-    ListenThread reader(std::move(source));
-    EXPECT_EQ(reader.serial_instance, nullptr);
-    script.stop_reading = [&reader] { reader.com_port_connected = false; };
-    QObject receiver;
-    QStringList texts;
-    QObject::connect(&reader, &ListenThread::obtained_measurement_signal, &receiver,
-                     [&](const QString& text) { texts << text; });
-    reader.start();
-    ASSERT_TRUE(reader.wait(wait_bound_ms));
+    return waits;
+}
+
+// The reading rules themselves are tested on a script in read_loop_test; here
+// the thread around them, on a script and on a real port.
+TEST_F(ListenThreadTest, TextsWaitingTogetherCostTheOwnerOneCallAndKeepTheirArrivalTimes)
+{
+    QStringList sent;
+    ScriptedReader rig(numbered_lines(50, sent));
+    const std::int64_t start_us = rig.clock.now_us();
+    EXPECT_EQ(rig.reader->serial_instance, nullptr);
+    rig.reader->start();
+    // This thread takes nothing until the script has run out.
+    ASSERT_TRUE(rig.reader->wait(wait_bound_ms));
     QCoreApplication::processEvents();
-    EXPECT_EQ(texts, sent);
+
+    EXPECT_EQ(rig.calls, 1);
+    ASSERT_EQ(rig.texts(), sent);
+    for (std::size_t i = 0; i < rig.taken.size(); ++i)
+        EXPECT_EQ(rig.taken[i].arrival_us, start_us + static_cast<std::int64_t>(i / 20 + 1) * 1000) << i;
+}
+
+TEST_F(ListenThreadTest, AnOwnerTakingTextsWhileTheyArriveGetsEachOnceInOrder)
+{
+    QStringList sent;
+    ScriptedReader rig(numbered_lines(2000, sent));
+    rig.reader->start();
+    ASSERT_TRUE(wait_until([&rig] { return rig.reader->isFinished(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(rig.texts(), sent);
+    // Every call finds texts: only a push onto an empty queue makes one.
+    EXPECT_GE(rig.calls, 1);
+    EXPECT_EQ(rig.empty_calls, 0);
 }
 
 TEST_F(ListenThreadTest, LinesOnARealPortAreReadAndThePortIsHandedBack)
