@@ -47,10 +47,12 @@ void ListenThread::close_thread_signal_received()
 
 void ListenThread::run()
 {
-    ReadLoop(*source_, com_port_connected).run([this](const QString& text) {
+    const auto text_read = [this](const QString& text) {
         if (measurements_.push({text, clock_.now_us()}))
             emit obtained_measurement_signal();
-    });
+    };
+    const auto link_lost = [this] { emit link_lost_signal(); };
+    ReadLoop(*source_, com_port_connected).run(text_read, link_lost);
     if (serial_instance)
         serial_instance->moveToThread(owner_thread_);
 }

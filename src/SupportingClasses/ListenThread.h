@@ -47,6 +47,10 @@ signals:
     // when the first text of a batch is queued, so a receiver on the owner's
     // thread gets one queued call per batch.
     void obtained_measurement_signal();
+    // The port failed (unplugged sensor, closed port, read error) and is
+    // closed: once per reader, however often the closed port is retried.
+    // Queued after the texts read before the failure.
+    void link_lost_signal();
 
 public slots:
     // Only asks QThread to quit: run() has no event loop, so the reading

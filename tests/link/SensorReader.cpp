@@ -43,6 +43,7 @@ void SensorReader::make_reader()
         for (const ArrivedMeasurement& measurement : reader->take_measurements())
             texts << measurement.text;
     });
+    QObject::connect(reader.get(), &ListenThread::link_lost_signal, &receiver_, [this] { ++links_lost; });
 }
 
 void SensorReader::start()

@@ -32,6 +32,7 @@ public:
     PtySensor sensor;
     std::unique_ptr<QSerialPort> port;
     QStringList texts;
+    int links_lost = 0;
     std::unique_ptr<ListenThread> reader;
 
 private:

@@ -154,7 +154,7 @@ TEST_F(ListenThreadTest, AskingTheThreadToQuitDoesNotStopTheReading)
     EXPECT_TRUE(rig.wait_for_text(QStringLiteral("24.00")));
 }
 
-TEST_F(ListenThreadTest, AHangUpClosesThePortAndLosesTheLineUnderWay)
+TEST_F(ListenThreadTest, AHangUpClosesThePortIsToldOnceAndLosesTheLineUnderWay)
 {
     SensorReader rig;
     rig.start();
@@ -163,13 +163,33 @@ TEST_F(ListenThreadTest, AHangUpClosesThePortAndLosesTheLineUnderWay)
     // Unplugged in the middle of a line: its bytes are lost.
     rig.sensor.send("24.");
     rig.sensor.hang_up();
-    ASSERT_TRUE(wait_until([&rig] { return rig.port_closed_by_reader(); }));
+    ASSERT_TRUE(wait_until([&rig] { return rig.links_lost > 0 && rig.port_closed_by_reader(); }));
     EXPECT_TRUE(rig.reader->isRunning());
 
     ASSERT_TRUE(rig.stop());
+    EXPECT_EQ(rig.links_lost, 1);
     EXPECT_FALSE(rig.port->isOpen());
     for (const QString& text : rig.texts)
         EXPECT_TRUE(text.isEmpty() || text == QStringLiteral("23.45")) << text.toStdString();
+}
+
+TEST_F(ListenThreadTest, TheLinkLostComesAfterTheTextsReadBeforeIt)
+{
+    std::deque<ScriptedSource::Wait> waits = {{ScriptedSource::Arrival::Bytes, "23.45\n24.00\n"},
+                                              {ScriptedSource::Arrival::Failure, ""}};
+    ScriptedReader rig(waits);
+    QStringList texts_at_loss;
+    int losses = 0;
+    QObject::connect(rig.reader.get(), &ListenThread::link_lost_signal, &rig.receiver, [&] {
+        ++losses;
+        texts_at_loss = rig.texts();
+    });
+    rig.reader->start();
+    ASSERT_TRUE(rig.reader->wait(wait_bound_ms));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(losses, 1);
+    EXPECT_EQ(texts_at_loss, (QStringList{QStringLiteral("23.45"), QStringLiteral("24.00")}));
 }
 
 TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
@@ -189,6 +209,7 @@ TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
         ASSERT_TRUE(wait_until([&rig] { return rig.port_closed_by_reader(); }));
         ASSERT_TRUE(rig.stop());
         EXPECT_FALSE(rig.port->isOpen());
+        EXPECT_EQ(rig.links_lost, 1);
     }
 }
 

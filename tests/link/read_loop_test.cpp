@@ -13,6 +13,7 @@ using Wait = ScriptedSource::Wait;
 const QString wait_call = QStringLiteral("wait %1").arg(ReadLoop::read_timeout_ms);
 const QString pause_call = QStringLiteral("pause %1").arg(ReadLoop::pause_after_failure_ms);
 const QString close_call = QStringLiteral("close");
+const QString link_lost_call = QStringLiteral("link lost");
 
 QStringList texts(std::initializer_list<const char*> utf8)
 {
@@ -32,7 +33,8 @@ struct ScriptedRun {
 
     QStringList go()
     {
-        ReadLoop(source, keep_reading).run([this](const QString& text) { given << text; });
+        ReadLoop(source, keep_reading)
+            .run([this](const QString& text) { given << text; }, [this] { source.calls << link_lost_call; });
         return given;
     }
 
@@ -78,19 +80,21 @@ TEST(ReadLoop, EachReadGivesOneTextWithoutItsLastCharacter)
         ScriptedRun run(c.waits);
         EXPECT_EQ(run.go(), c.expected);
         for (const QString& call : run.source.calls)
-            EXPECT_TRUE(call == wait_call || call == close_call || call == pause_call) << call.toStdString();
+            EXPECT_TRUE(call == wait_call || call == close_call || call == pause_call || call == link_lost_call)
+                << call.toStdString();
     }
 }
 
-TEST(ReadLoop, AFailedReadClosesTheSourceGivesNothingAndPausesBeforeEachTurn)
+TEST(ReadLoop, AFailedReadClosesTheSourceIsToldOnceAndPausesBeforeEachTurn)
 {
     ScriptedRun run({{Arrival::Bytes, "23.45\n"}, {Arrival::Failure, ""}});
     EXPECT_EQ(run.go(), texts({"23.45"}));
     EXPECT_FALSE(run.source.is_open());
-    // A closed source is not waited on again: each later turn fails at once.
-    EXPECT_EQ(
-        run.source.calls,
-        (QStringList{wait_call, wait_call, close_call, pause_call, close_call, pause_call, close_call, pause_call}));
+    // A closed source is not waited on again: each later turn fails at once,
+    // and only the first failure is told.
+    EXPECT_EQ(run.source.calls,
+              (QStringList{wait_call, wait_call, close_call, link_lost_call, pause_call, close_call, pause_call,
+                           close_call, pause_call}));
 }
 
 TEST(ReadLoop, ASourceClosedBeforeTheFirstTurnIsNeverWaitedOn)
@@ -99,7 +103,7 @@ TEST(ReadLoop, ASourceClosedBeforeTheFirstTurnIsNeverWaitedOn)
     run.source.close();
     run.source.calls.clear();
     EXPECT_EQ(run.go(), QStringList());
-    EXPECT_EQ(run.source.calls, (QStringList{close_call, pause_call}));
+    EXPECT_EQ(run.source.calls, (QStringList{close_call, link_lost_call, pause_call}));
 }
 
 TEST(ReadLoop, AReadUnderWayWhenTheFlagIsClearedIsGivenAndIsTheLast)
@@ -127,7 +131,7 @@ TEST(ReadLoop, AFailureWhileTheFlagIsClearedEndsTheLoopAfterItsPause)
 {
     ScriptedRun run({{Arrival::Bytes, "24."}, {Arrival::Failure, "", true}});
     EXPECT_EQ(run.go(), QStringList());
-    EXPECT_EQ(run.source.calls, (QStringList{wait_call, wait_call, close_call, pause_call}));
+    EXPECT_EQ(run.source.calls, (QStringList{wait_call, wait_call, close_call, link_lost_call, pause_call}));
 }
 
 }  // namespace

@@ -6,15 +6,19 @@ ReadLoop::ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading)
 {
 }
 
-void ReadLoop::run(const TextRead& text_read)
+void ReadLoop::run(const TextRead& text_read, const LinkLost& link_lost)
 {
+    bool lost = false;
     while (keep_reading_.load()) {
         if (const std::optional<QString> text = read_measurement()) {
             text_read(*text);
-        } else {
-            source_.close();
-            source_.pause(pause_after_failure_ms);
+            continue;
         }
+        source_.close();
+        if (!lost)
+            link_lost();
+        lost = true;
+        source_.pause(pause_after_failure_ms);
     }
 }
 
