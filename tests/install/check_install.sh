@@ -114,6 +114,11 @@ metainfo="$usr/share/metainfo/$app_id.metainfo.xml"
 newest_release="$(grep -m1 -o '<release [^>]*>' "$metainfo")"
 [[ "$newest_release" =~ version=\"$version\".*date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\" ]] ||
     fail "the newest release in the metainfo is not $version with a date: $newest_release"
+# Both histories date the release alike.
+changelog_date="$(gzip -dc "$usr/share/doc/caldrix/changelog.Debian.gz" | sed -n '0,/^ -- .*>  /s/^ -- .*>  //p')"
+release_date="$(sed -E 's/.*date="([^"]*)".*/\1/' <<<"$newest_release")"
+[[ "$(date -u -d "$changelog_date" +%F 2>/dev/null)" == "$release_date" ]] ||
+    fail "changelog.Debian.gz dates the release \"$changelog_date\", the metainfo $release_date"
 grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the metainfo does not give the MIT licence"
 copyright="$usr/share/doc/caldrix/copyright"
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
