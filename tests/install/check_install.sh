@@ -100,6 +100,7 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES "SENSOR ACC
     grep -qx "$section" <<<"$rendered" || fail "caldrix.1 has no section $section"
 done
 grep -q '^ *caldrix - ' <<<"$rendered" || fail "caldrix.1 has no whatis line \"caldrix - ...\""
+# shellcheck disable=SC2088 # the page names these paths with a literal tilde
 for text in --help --version /usr/share/caldrix/Assets/ExcelTemplate.xlsx \
     '~/Desktop/Temp-Recording--' '~/.local/share/caldrix/recordings/' "/usr/lib/udev/rules.d/$rule_name" \
     "Caldrix $version"; do
@@ -124,10 +125,10 @@ copyright="$usr/share/doc/caldrix/copyright"
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright is not in the machine-readable format"
 # Every licence that a Files paragraph names has a paragraph of its own.
-for license in $(sed -n '/^Files:/,/^$/s/^License: *//p' "$copyright" | sort -u); do
+while read -r license; do
     grep -qx "License: $license" <(sed -n '/^Files:/,/^$/!p' "$copyright") ||
         fail "copyright names the licence $license but does not give its text"
-done
+done < <(sed -n '/^Files:/,/^$/s/^License: *//p' "$copyright" | sort -u)
 # The MIT paragraph holds the licence text of LICENSE, as DEP-5 folds it.
 sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE" >"$scratch/license.txt"
 sed -n '/^License: MIT$/,/^$/{/^License:/d;/^$/d;s/^ //;s/^\.$//;p}' "$copyright" >"$scratch/copyright-mit.txt"
