@@ -2,6 +2,7 @@
 
 #include "COMportConnection.h"
 #include "DeviceDictionary.h"
+#include "DisplayFit.h"
 #include "ExportRows.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
@@ -68,6 +69,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     device_window->setWindowTitle(com_port + QStringLiteral(", Serial Number: ") + serial_number_text(serial_number));
     device_window->installEventFilter(this);
     find_form_widgets();
+    widen_display();
     graph->hide();
     save_button->hide();
     clear_button->hide();
@@ -117,6 +119,17 @@ void DeviceWindow::find_form_widgets()
     connect(clear_button, &QPushButton::clicked, this, &DeviceWindow::clear_recorded_data);
 }
 
+void DeviceWindow::widen_display()
+{
+    display_form_font_ = temperature_display->font();
+    QWidget* panel = temperature_display->parentWidget();
+    const QRect form_geometry = panel->geometry();
+    panel->setGeometry(widened_about_centre(form_geometry, display_panel_width));
+    temperature_display->resize(display_panel_width, temperature_display->height());
+    // The paused label keeps its place on screen.
+    paused_label->move(paused_label->pos() + QPoint(form_geometry.x() - panel->x(), 0));
+}
+
 void DeviceWindow::open_port()
 {
     try {
@@ -158,7 +171,15 @@ void DeviceWindow::update_gui_with_latest_data(const QString& latest_data)
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)
 {
-    temperature_display->setText(temperature_display_text(temperature_c, temperature_unit_selection->currentIndex()));
+    const FittedDisplayText fitted =
+        fit_display_text(temperature_display_text(temperature_c, temperature_unit_selection->currentIndex()),
+                         display_form_font_, temperature_display->contentsRect().width());
+    if (temperature_display->font().pointSize() != fitted.point_size) {
+        QFont font = display_form_font_;
+        font.setPointSize(fitted.point_size);
+        temperature_display->setFont(font);
+    }
+    temperature_display->setText(fitted.text);
 }
 
 void DeviceWindow::pause_button_pressed()

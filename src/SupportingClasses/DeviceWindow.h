@@ -2,6 +2,7 @@
 
 #include "DevicePlatform.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -69,8 +70,11 @@ public slots:
 
 private:
     void find_form_widgets();
+    void widen_display();
     void set_up_graph();
     void open_port();
     void show_open_failure(const QString& reason);
     void stop_reader();
+
+    QFont display_form_font_;  // the display's own font, before any shrinking to fit
 };
