@@ -3,6 +3,7 @@
 #include "LoadMainWindow.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -238,6 +239,31 @@ TEST_F(ChooserTest, AboutBoxTextAndButton)
     EXPECT_EQ(lines[11], QStringLiteral("under the LGPLv3 licence"));
     for (int empty : {0, 1, 4, 5, 7, 9, 12, 13, 14})
         EXPECT_TRUE(lines[empty].isEmpty()) << empty;
+}
+
+TEST_F(ChooserTest, NoAboutLineWraps)
+{
+    start_chooser();
+    QStringList wrapped;
+    bool found = false;
+    ModalResponder responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != box->text())
+                continue;
+            found = true;
+            const QFontMetrics metrics(label->font());
+            for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+                if (metrics.horizontalAdvance(line) > label->contentsRect().width())
+                    wrapped << line;
+            }
+        }
+        box->reject();
+    });
+    chooser->about_menu_button_pressed();
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(wrapped.isEmpty()) << qPrintable(wrapped.join(QLatin1Char('\n')));
 }
 
 TEST_F(ChooserTest, ChecksGoOnWhileTheAboutBoxIsOpen)
