@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QStandardPaths>
 #include <qwt_plot.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -254,10 +255,9 @@ void DeviceWindow::save_data_to_excel()
     const ExportRows rows(recording_functions->current_recorded_data_list(), temperature_unit_selection->currentText());
 
     const OsKind os = platform.os_kind;
-    const std::optional<QString> folder = default_save_folder(os, QDir::homePath(), user_profile_directory());
-    if (!folder)
-        return;
-    const QString start_path = *folder + path_separator(os) + default_file_name(platform.clock.now_us());
+    const QString folder =
+        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
+    const QString start_path = folder + path_separator(os) + default_file_name(platform.clock.now_us());
     const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
                                                                QStringLiteral("Excel (*.xlsx);;All Files (*)"));
     if (save_location.isEmpty())

@@ -1,19 +1,32 @@
 #include "ExportRows.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ExportRowsTest, DefaultFolderPerSystemKind)
+TEST(ExportRowsTest, DefaultFolderIsTheDesktopWhenItExistsElseHome)
 {
-    const QString home = QStringLiteral("/home/bench");
-    EXPECT_EQ(default_save_folder(OsKind::Posix, home, std::nullopt), QStringLiteral("/home/bench/Desktop"));
-    EXPECT_EQ(default_save_folder(OsKind::Windows, home, QStringLiteral("C:\\Users\\bench")),
-              QStringLiteral("C:\\Users\\bench\\Desktop"));
-    EXPECT_EQ(default_save_folder(OsKind::Windows, home, std::nullopt), std::nullopt);
-    EXPECT_EQ(default_save_folder(OsKind::Other, home, QStringLiteral("ignored")), home);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString desktop = home.filePath(QStringLiteral("Schreibtisch"));
+    const QString windows_home = QString(home.path()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+
+    // Named but not there (no desktop folder made), or not named at all.
+    for (const QString& missing : {desktop, QString()}) {
+        EXPECT_EQ(default_save_folder(OsKind::Posix, missing, home.path()), home.path());
+        EXPECT_EQ(default_save_folder(OsKind::Other, missing, home.path()), home.path());
+        EXPECT_EQ(default_save_folder(OsKind::Windows, missing, home.path()), windows_home);
+    }
+
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Schreibtisch")));
+    EXPECT_EQ(default_save_folder(OsKind::Posix, desktop, home.path()), desktop);
+    EXPECT_EQ(default_save_folder(OsKind::Other, desktop, home.path()), desktop);
+    EXPECT_EQ(default_save_folder(OsKind::Windows, desktop, home.path()),
+              windows_home + QStringLiteral("\\Schreibtisch"));
 }
 
 TEST(ExportRowsTest, DefaultFileNameUsesEnglishMonthsAndLocalTime)

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <optional>
 
 // The rows of a saved workbook, made from the recording as it stood when
 // Save was pressed, in the unit chosen at that moment. Rows are made one at
@@ -41,13 +40,10 @@ private:
     const bool fahrenheit_;
 };
 
-// Where the save dialog starts: none on Windows without USERPROFILE, where
-// the save ends before the dialog opens.
-std::optional<QString> default_save_folder(OsKind os, const QString& home_directory,
-                                           const std::optional<QString>& user_profile);
-
-// USERPROFILE when set.
-std::optional<QString> user_profile_directory();
+// Where the save dialog starts: the desktop folder as the system names it
+// (it follows the user's settings and language) when that folder exists,
+// else the home folder; written with the system's separators.
+QString default_save_folder(OsKind os, const QString& desktop_location, const QString& home_directory);
 
 // "Temp-Recording--" and the local time, English month, no extension.
 QString default_file_name(std::int64_t now_us);
