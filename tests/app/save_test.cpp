@@ -142,6 +142,12 @@ TEST_F(SaveTest, SavesTheRecordingInTheUnitChosenAtSaving)
         EXPECT_EQ(cells.at("D" + row).value, CellValue(std::string("\u00b0F")));
     }
     EXPECT_EQ(saved.chart_formulas(), (std::vector<std::string>{"TempData!$B$3:$B$5", "TempData!$C$3:$C$5"}));
+    // -40 to 70.7 °F, out to whole steps of 20.
+    const auto axes = saved.chart_value_axes();
+    ASSERT_EQ(axes.size(), 1u);
+    EXPECT_EQ(axes[0].min, -40.0);
+    EXPECT_EQ(axes[0].max, 80.0);
+    EXPECT_EQ(axes[0].title, "Temperature (\u00b0F)");
 }
 
 TEST_F(SaveTest, DialogStartsInTheDesktopFolderTheUserNamedElseAtHome)

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -60,6 +62,32 @@ TEST(ExportRowsTest, RowsInTheUnitChosenAtSavingAndOnlyThoseTakenBeforeTheDialog
     EXPECT_EQ(cells, (std::vector<CellValue>{std::string("Mar-05-2021 14:07:09"), 0.5, 68.0, std::string("\u00b0F")}));
     celsius.fill_row(1, cells);
     EXPECT_EQ(cells, (std::vector<CellValue>{std::string("Mar-05-2021 14:07:09"), 1.0, -40.0, std::string("\u00b0C")}));
+}
+
+TEST(ExportRowsTest, ValueAxisSpansTheFiniteTemperaturesTakenInTheUnitChosen)
+{
+    std::vector<Row> recording = {
+        {0.5, 20.0}, {1.0, std::nan("")}, {1.5, std::numeric_limits<double>::infinity()}, {2.0, -5.5}};
+    const ExportRows<std::vector<Row>> celsius(recording, QStringLiteral("Celcius"));
+    const ExportRows<std::vector<Row>> fahrenheit(recording, QStringLiteral("Fahrenheit"));
+    recording.push_back({2.5, 100.0});  // recorded while the dialog is open
+
+    const std::optional<ValueAxis> c = celsius.value_axis();
+    ASSERT_TRUE(c && c->range);
+    EXPECT_EQ(c->range->lowest, -5.5);
+    EXPECT_EQ(c->range->highest, 20.0);
+    EXPECT_EQ(c->title, "Temperature (\u00b0C)");
+    const std::optional<ValueAxis> f = fahrenheit.value_axis();
+    ASSERT_TRUE(f && f->range);
+    EXPECT_DOUBLE_EQ(f->range->lowest, 22.1);
+    EXPECT_DOUBLE_EQ(f->range->highest, 68.0);
+    EXPECT_EQ(f->title, "Temperature (\u00b0F)");
+
+    const std::vector<Row> nothing_finite = {{0.5, std::nan("")}};
+    const std::optional<ValueAxis> none = ExportRows<std::vector<Row>>(nothing_finite, QString()).value_axis();
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->range);
+    EXPECT_EQ(none->title, "Temperature (\u00b0C)");
 }
 
 }  // namespace
