@@ -211,6 +211,9 @@ void ChooseDevice::closeEvent()
     if (check_devices_timer.isActive())
         check_devices_timer.stop();
     const std::vector<ActiveDevice> open_windows = active_devices_dictionary_list;
+    // All readers stop at once: each may be inside a read of up to 0.1 s.
+    for (const ActiveDevice& record : open_windows)
+        record.instance->ask_reader_to_stop();
     for (const ActiveDevice& record : open_windows)
         record.instance->close_device();
     platform.end_program(0);

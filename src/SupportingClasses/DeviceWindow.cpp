@@ -231,11 +231,17 @@ bool DeviceWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void DeviceWindow::ask_reader_to_stop()
+{
+    if (listen_thread)
+        listen_thread->com_port_connected = false;
+}
+
 void DeviceWindow::stop_reader()
 {
     if (!listen_thread)
         return;
-    listen_thread->com_port_connected = false;
+    ask_reader_to_stop();
     listen_thread->wait();
 }
 

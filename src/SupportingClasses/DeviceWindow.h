@@ -52,6 +52,9 @@ public:
     bool record_active = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Clears the reader's run flag without waiting for it: the chooser asks
+    // every reader first, so their last reads end together, then closes each.
+    void ask_reader_to_stop();
     void close_device();
     // Throws workbook_error with a reason a user can read.
     void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,

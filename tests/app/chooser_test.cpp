@@ -190,15 +190,25 @@ TEST_F(ChooserTest, ClosingTheChooserClosesWindowsInOrderAndEndsWithStatusZero)
     chooser->check_for_device_changes();
     std::vector<ListenThread*> readers;
     QStringList closed;
+    // Asked to stop at the first close, after which its reader was waited for.
+    std::vector<bool> asked_at_first_close;
     for (int i = 0; i < 3; ++i) {
         pick(item_for(*plugged[i], QStringLiteral("S%1").arg(i)));
         DeviceWindow* window = window_for(plugged[i]->slave_path());
         readers.push_back(window->listen_thread.get());
-        QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) { closed << port; });
+        QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) {
+            if (closed.isEmpty()) {
+                for (ListenThread* reader : readers)
+                    asked_at_first_close.push_back(!reader->com_port_connected.load());
+            }
+            closed << port;
+        });
     }
 
     chooser->window->close();
     EXPECT_EQ(closed, (QStringList{plugged[0]->slave_path(), plugged[1]->slave_path(), plugged[2]->slave_path()}));
+    // Every reader was asked before the first was waited for, so their last reads overlap.
+    EXPECT_EQ(asked_at_first_close, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(exit_statuses, std::vector<int>{0});
     EXPECT_FALSE(chooser->check_devices_timer.isActive());
     EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
