@@ -55,11 +55,13 @@ EarlyExit usage_error(const QString& argument)
 }
 
 // The platform Qt will start with: the last -platform, else QT_QPA_PLATFORM,
-// else its default; "name:options" names the plugin before the colon.
+// else its default; "name:options" names the plugin before the colon. In a
+// Wayland session Qt may choose Wayland by itself, so no default is assumed.
 QString chosen_platform(const QStringList& arguments, const DisplayEnvironment& environment)
 {
-    QString platform =
-        environment.qt_qpa_platform.isEmpty() ? environment.default_platform : environment.qt_qpa_platform;
+    QString platform = environment.qt_qpa_platform;
+    if (platform.isEmpty() && environment.wayland_display.isEmpty())
+        platform = environment.default_platform;
     for (int i = 1; i + 1 < arguments.size(); ++i)
         if (arguments[i].startsWith(QLatin1Char('-')) && option_name(arguments[i]) == QStringLiteral("platform"))
             platform = arguments[i + 1];
@@ -85,7 +87,8 @@ DisplayEnvironment current_display_environment()
 #else
     const QString default_platform;
 #endif
-    return {qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"), default_platform};
+    return {qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+            qEnvironmentVariable("WAYLAND_DISPLAY"), default_platform};
 }
 
 QStringList arguments_of(int argc, char** argv)

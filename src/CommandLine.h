@@ -8,6 +8,7 @@
 struct DisplayEnvironment {
     QString qt_qpa_platform;   // QT_QPA_PLATFORM
     QString display;           // DISPLAY
+    QString wayland_display;   // WAYLAND_DISPLAY
     QString default_platform;  // Qt's own choice without QT_QPA_PLATFORM; "" when no check applies
 };
 

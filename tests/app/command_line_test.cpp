@@ -6,8 +6,9 @@
 
 namespace {
 
-const DisplayEnvironment x11_desktop{QString(), QStringLiteral(":0"), QStringLiteral("xcb")};
-const DisplayEnvironment x11_without_display{QString(), QString(), QStringLiteral("xcb")};
+const DisplayEnvironment x11_desktop{QString(), QStringLiteral(":0"), QString(), QStringLiteral("xcb")};
+const DisplayEnvironment x11_without_display{QString(), QString(), QString(), QStringLiteral("xcb")};
+const DisplayEnvironment wayland_only{QString(), QString(), QStringLiteral("wayland-0"), QStringLiteral("xcb")};
 
 struct Case {
     QStringList arguments;  // after the program name
@@ -38,15 +39,17 @@ TEST(CommandLineTest, AnswersHelpVersionUnknownOptionsAndAMissingDisplayBeforeQt
         {{QStringLiteral("recording.xlsx")}, x11_desktop, std::nullopt, {}},
         // Whether a window system can open.
         {{}, x11_without_display, 1, no_display},
-        {{}, {QStringLiteral("xcb:nograb"), QString(), QStringLiteral("xcb")}, 1, no_display},
-        {{}, {QStringLiteral("offscreen"), QString(), QStringLiteral("xcb")}, std::nullopt, {}},
+        {{}, {QStringLiteral("xcb:nograb"), QString(), QString(), QStringLiteral("xcb")}, 1, no_display},
+        {{}, {QStringLiteral("offscreen"), QString(), QString(), QStringLiteral("xcb")}, std::nullopt, {}},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, x11_without_display, std::nullopt, {}},
         {{QStringLiteral("--platform"), QStringLiteral("xcb")},
-         {QStringLiteral("offscreen"), QString(), QString()},
+         {QStringLiteral("offscreen"), QString(), QString(), QString()},
          1,
          no_display},
         {{QStringLiteral("-display"), QStringLiteral(":1")}, x11_without_display, std::nullopt, {}},
-        {{}, {QString(), QString(), QString()}, std::nullopt, {}},  // no X11 by default (Windows, macOS)
+        {{}, {QString(), QString(), QString(), QString()}, std::nullopt, {}},  // no X11 by default (Windows, macOS)
+        {{}, wayland_only, std::nullopt, {}},                                  // Qt may choose Wayland by itself
+        {{}, {QStringLiteral("xcb"), QString(), QStringLiteral("wayland-0"), QStringLiteral("xcb")}, 1, no_display},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + " / "
