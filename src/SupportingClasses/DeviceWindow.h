@@ -2,6 +2,7 @@
 
 #include "DevicePlatform.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -52,6 +53,9 @@ public:
     bool record_active = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Clears the reader's run flag without waiting for it: the chooser asks
+    // every reader first, so their last reads end together, then closes each.
+    void ask_reader_to_stop();
     void close_device();
     // Throws workbook_error with a reason a user can read.
     void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
@@ -76,8 +80,11 @@ public slots:
 
 private:
     void find_form_widgets();
+    void widen_display();
     void set_up_graph();
     void open_port();
     void show_open_failure(const QString& reason);
     void stop_reader();
+
+    QFont display_form_font_;  // the display's own font, before any shrinking to fit
 };
