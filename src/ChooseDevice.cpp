@@ -151,7 +151,7 @@ void ChooseDevice::device_selected()
     const DeviceEntry device = item_data.value<DeviceEntry>();
 
     auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
-                                           DevicePlatform{platform.clock, platform.os_kind});
+                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
@@ -184,20 +184,37 @@ void ChooseDevice::device_closed_signal_received(const QString&)
 bool ChooseDevice::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window.get() && event->type() == QEvent::Close) {
-        closeEvent();
+        if (!closeEvent())
+            event->ignore();
         return true;
     }
     return false;
 }
 
-void ChooseDevice::closeEvent()
+bool ChooseDevice::closeEvent()
+{
+    return end_program(UnsavedRecordings::Ask);
+}
+
+void ChooseDevice::end_keeping_recordings()
+{
+    end_program(UnsavedRecordings::KeepJournals);
+}
+
+bool ChooseDevice::end_program(UnsavedRecordings unsaved)
 {
     if (check_devices_timer.isActive())
         check_devices_timer.stop();
     const std::vector<ActiveDevice> open_windows = active_devices_dictionary_list;
-    for (const ActiveDevice& record : open_windows)
+    for (const ActiveDevice& record : open_windows) {
+        if (unsaved == UnsavedRecordings::Ask && !record.instance->settle_unsaved_recording()) {
+            check_devices_timer.start();
+            return false;
+        }
         record.instance->close_device();
+    }
     platform.end_program(0);
+    return true;
 }
 
 QString about_text()

@@ -17,7 +17,8 @@ class QPushButton;
 class QSerialPort;
 class QwtPlot;
 class RecordingFunctions;
-class RowSource;
+class RecordedRow;
+class RecordingJournal;
 
 // The controller of one open sensor: its window, its port and reader, the
 // live display, pausing, recording and saving.
@@ -56,9 +57,11 @@ public:
     // the failure box is open its port already counts as taken.
     void open_port();
     void close_device();
-    // Throws workbook_error with a reason a user can read.
-    void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
-                                      const QString& save_location, const QString& custom_note);
+    // Rows recorded since the recording started that no save holds yet.
+    bool has_unsaved_rows() const;
+    // Asks whether to save or discard a recording with unsaved rows (a
+    // save stops the recording first); true when the window may close.
+    bool settle_unsaved_recording();
 
 signals:
     void device_closed_signal(const QString& com_port);
@@ -76,4 +79,13 @@ private:
     void set_up_graph();
     void show_open_failure(const QString& reason);
     void stop_reader();
+    bool save_recording();
+    void start_journal();
+    void journal_row(const RecordedRow& row);
+    void drop_journal();
+    void warn_memory_only(const QString& reason);
+
+    std::size_t saved_rows_ = 0;  // of the current recording, by the last save that succeeded
+    std::unique_ptr<RecordingJournal> journal_;
+    bool warned_memory_only_ = false;
 };
