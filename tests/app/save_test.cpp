@@ -1,8 +1,8 @@
-#include "AppFixture.h"
 #include "JournalFormat.h"
 #include "LoadMainWindow.h"
-#include "TemplateWorkbook.h"
 #include "RecordingFunctions.h"
+#include "SaveFixture.h"
+#include "TemplateWorkbook.h"
 #include "XlsxReader.h"
 
 #include <QDir>
@@ -16,17 +16,6 @@
 #include <cstring>
 
 namespace {
-
-// Types the path into the dialog's file name field, as a user would, and
-// presses Save. The field is what the dialog reads back, whatever it has
-// selected meanwhile while loading its folder.
-void answer_file_dialog(QFileDialog* dialog, const QString& path)
-{
-    auto* name_field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name_field, nullptr);
-    name_field->setText(path);
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override
-}
 
 // Makes one part of the zip at path claim, in its central directory, an
 // uncompressed size that no string can hold (a ZIP64 extra field), as a
@@ -64,36 +53,17 @@ void claim_impossible_size(const QString& path, const QByteArray& part)
     FAIL() << "no part " << part.toStdString();
 }
 
-// Saving from a real window: the dialog is answered by the test, the
-// template is found relative to the working directory as in a build tree
-// without assets beside the program, and the result is read back.
-class SaveTest : public AppFixture {
+// Saving from a real window; the result is read back.
+class SaveTest : public SaveFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid() && work.isValid());
-        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
-        saved_home = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        saved_directory = QDir::currentPath();
-        QDir::setCurrent(work.path());
-        ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("Assets")));
-        ASSERT_TRUE(
-            QFile::copy(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
-                        work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"))));
-
+        SaveFixture::SetUp();
         PtySensor& sensor = plug_sensor(QStringLiteral("SN<&>1"));
         start_chooser();
         chooser->check_for_device_changes();
         window = window_for(sensor.slave_path());
         ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override
-    {
-        QDir::setCurrent(saved_directory);
-        qputenv("HOME", saved_home);
-        AppFixture::TearDown();
     }
 
     void record(const QStringList& readings)
@@ -203,10 +173,6 @@ protected:
         return false;
     }
 
-    QTemporaryDir home;
-    QTemporaryDir work;
-    QByteArray saved_home;
-    QString saved_directory;
     DeviceWindow* window = nullptr;
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+// Types the path into the dialog's file name field, as a user would, and
+// presses Save. The field is what the dialog reads back, whatever it has
+// selected meanwhile while loading its folder.
+inline void answer_file_dialog(QFileDialog* dialog, const QString& path)
+{
+    auto* name_field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name_field, nullptr);
+    name_field->setText(path);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override
+}
+
+// Saves as the user makes them: the dialog is answered by the test, the home
+// folder (with its Desktop) is the test's own, and the template is found
+// relative to the working directory as in a build tree without assets
+// beside the program.
+class SaveFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid() && work.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        saved_home = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        saved_directory = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("Assets")));
+        ASSERT_TRUE(
+            QFile::copy(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
+                        work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"))));
+    }
+
+    void TearDown() override
+    {
+        QDir::setCurrent(saved_directory);
+        qputenv("HOME", saved_home);
+        AppFixture::TearDown();
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QByteArray saved_home;
+    QString saved_directory;
+};
