@@ -119,6 +119,9 @@ TEST_F(RecoveryTest, AKilledRecordingIsFoundAtTheNextStartAndSaved)
     while (cells.count("A" + std::to_string(3 + saved)))
         ++saved;
     ASSERT_GE(saved, printed.size());  // more: recorded, not yet printed when killed
+    // For scripts/kill_and_recover, which sums them over many runs.
+    RecordProperty("rows_recorded", static_cast<int>(printed.size()));
+    RecordProperty("rows_recovered", static_cast<int>(saved));
     EXPECT_TRUE(summary.contains(QStringLiteral(", %1 rows, ").arg(saved))) << summary.toStdString();
     for (std::size_t i = 0; i < printed.size(); ++i) {
         const std::string row = std::to_string(3 + i);
