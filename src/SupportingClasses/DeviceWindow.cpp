@@ -59,10 +59,10 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     save_button->hide();
     clear_button->hide();
     recording_functions = new RecordingFunctions(this, temperature_unit_selection, graph, platform.clock);
-    recording_functions->set_row_recorded_handler([this](const RecordedRow& row) { journal_row(row); });
+    recording_functions->set_row_recorded_handler(
+        [this](const RecordedRow& row) { write_to_journal([&](RecordingJournal& journal) { journal.append(row); }); });
     connect(custom_note_line_edit, &QLineEdit::textChanged, this, [this](const QString& note) {
-        if (journal_)
-            journal_->set_note(note);
+        write_to_journal([&](RecordingJournal& journal) { journal.set_note(note); });
     });
     device_window->show();
     pause_reading = false;
@@ -290,18 +290,16 @@ void DeviceWindow::start_journal()
     }
 }
 
-void DeviceWindow::journal_row(const RecordedRow& row)
+void DeviceWindow::write_to_journal(const std::function<void(RecordingJournal&)>& write)
 {
-    if (!journal_)
+    if (!journal_ || journal_->failed())
         return;
-    journal_->append(row);
-    if (journal_->failed()) {
-        journal_.reset();
-        // Not from inside the reading's own handler.
-        QTimer::singleShot(0, this, [this] {
-            warn_memory_only(QStringLiteral("Writing the journal failed (the disk may be full)."));
+    write(*journal_);
+    // The failed journal stays, so closing or clearing still removes it.
+    if (journal_->failed())
+        QTimer::singleShot(0, this, [this, path = journal_->path()] {
+            warn_memory_only(QStringLiteral("Writing %1 failed (the disk may be full).").arg(path));
         });
-    }
 }
 
 void DeviceWindow::drop_journal()

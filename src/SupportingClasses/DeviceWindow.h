@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,6 @@ class QPushButton;
 class QSerialPort;
 class QwtPlot;
 class RecordingFunctions;
-class RecordedRow;
 class RecordingJournal;
 
 // The controller of one open sensor: its window, its port and reader, the
@@ -81,7 +81,7 @@ private:
     void stop_reader();
     bool save_recording();
     void start_journal();
-    void journal_row(const RecordedRow& row);
+    void write_to_journal(const std::function<void(RecordingJournal&)>& write);
     void drop_journal();
     void warn_memory_only(const QString& reason);
 

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -122,6 +124,35 @@ TEST_F(JournalStoreTest, AFolderThatCannotBeMadeIsReportedByName)
     } catch (const journal_error& error) {
         EXPECT_NE(QString::fromUtf8(error.what()).indexOf(blocked), -1) << error.what();
     }
+}
+
+// A write that fails (here past a file size limit, as on a full disk) stops
+// the journal; what it holds up to there stays readable.
+TEST_F(JournalStoreTest, AFailedWriteStopsTheJournalAndKeepsWhatItHolds)
+{
+    JournalStore store(folder);
+    auto journal = store.start(header(), QString());
+    journal->append(row(1));
+    const QString path = journal->path();
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+        setrlimit(RLIMIT_FSIZE, &limit);
+        journal->append(row(2));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+    EXPECT_TRUE(journal->failed());
+    journal->append(row(3));  // nothing more is written
+    journal.reset();
+
+    const OrphanScan scan = store.find_orphans();
+    ASSERT_EQ(scan.readable.size(), 1u);
+    EXPECT_EQ(scan.readable[0].contents.rows.size(), 1u);
+    EXPECT_FALSE(scan.readable[0].contents.torn_tail);
 }
 
 // Each row reaches the disk within one period of being written. Waits on
