@@ -116,9 +116,9 @@ void DeviceWindow::open_port()
         show_open_failure(error.reason());
         return;
     }
-    listen_thread = std::make_unique<ListenThread>(serial_instance.get());
+    listen_thread = std::make_unique<ListenThread>(serial_instance.get(), platform.clock);
     connect(listen_thread.get(), &ListenThread::obtained_measurement_signal, this,
-            &DeviceWindow::update_gui_with_latest_data);
+            &DeviceWindow::obtained_measurement_signal_received);
     connect(this, &DeviceWindow::device_closed_signal, listen_thread.get(),
             &ListenThread::close_thread_signal_received);
     listen_thread->start();
@@ -140,11 +140,19 @@ void DeviceWindow::show_open_failure(const QString& reason)
     failure.exec();
 }
 
-void DeviceWindow::update_gui_with_latest_data(const QString& latest_data)
+void DeviceWindow::obtained_measurement_signal_received()
+{
+    for (const ArrivedMeasurement& measurement : listen_thread->take_measurements()) {
+        update_gui_with_latest_data(measurement.text, measurement.arrival_us);
+        emit measurement_taken_signal(measurement.text);
+    }
+}
+
+void DeviceWindow::update_gui_with_latest_data(const QString& latest_data, std::int64_t arrival_us)
 {
     update_temperature_display(latest_data);
     if (record_active)
-        recording_functions->save_data_to_list(latest_data, recording_interval_combo->currentText());
+        recording_functions->save_data_to_list(latest_data, recording_interval_combo->currentText(), arrival_us);
 }
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)

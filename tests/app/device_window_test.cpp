@@ -1,11 +1,13 @@
 #include "AppFixture.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
+#include "OpenDescriptors.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
+#include <atomic>
 
 namespace {
 
@@ -146,27 +148,25 @@ TEST_F(DeviceWindowTest, UnpluggedSensorFallsQuietAndTheWindowStaysOpen)
     PtySensor* sensor = nullptr;
     DeviceWindow* window = open_lone_sensor(sensor);
     ASSERT_NE(window, nullptr);
-    QObject receiver;
-    int texts = 0;
-    QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, &receiver,
-                     [&] { ++texts; });
+    // Counted as they are emitted, so none is still on its way when counted.
+    std::atomic<int> texts{0};
+    QObject::connect(
+        window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window->listen_thread.get(),
+        [&texts] { ++texts; }, Qt::DirectConnection);
     sensor->send("19.5\n");
     ASSERT_TRUE(shows(window, QStringLiteral("19.50 \u00b0C")));
 
     sensor->hang_up();
-    // A hung-up port gives no more texts: wait for a quiet stretch.
-    const bool fell_quiet = wait_until([&] {
-        const int before = texts;
-        wait_until([] { return false; }, 300);
-        return texts == before;
-    });
-    EXPECT_TRUE(fell_quiet);
+    // The reader closes the port at the failed read; the sensor keeps its own end.
+    ASSERT_TRUE(wait_until([&] { return descriptors_open_on(sensor->slave_path()) == 1; }));
+    const int texts_at_close = texts;
     EXPECT_TRUE(window->device_window->isVisible());
     EXPECT_TRUE(window->listen_thread->isRunning());
 
     window->device_window->close();
     EXPECT_TRUE(window->listen_thread->isFinished());
     EXPECT_FALSE(window->serial_instance->isOpen());
+    EXPECT_EQ(texts, texts_at_close);
 }
 
 }  // namespace

@@ -274,20 +274,19 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot, Opening opening
     if (opening == Opening::Fails)
         return watched;
     std::shared_ptr<std::uint64_t> shown = watched->readings_shown;
-    QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window,
-                     [this, shown](const QString& text) {
-                         if (text.isEmpty()) {
-                             ++report_.silences;
-                         } else if (*shown > 0 && !is_whole_reading(text)) {
-                             // The port is cleared on opening, so only the first line may be cut.
-                             ++report_.garbled_readings;
-                             if (report_.garbled_samples.size() < 10)
-                                 report_.garbled_samples << QString::fromLatin1(text.toUtf8().toPercentEncoding())
-                                         + QStringLiteral(" after %1 readings").arg(*shown);
-                         }
-                         ++*shown;
-                         ++report_.readings_shown;
-                     });
+    QObject::connect(window, &DeviceWindow::measurement_taken_signal, window, [this, shown](const QString& text) {
+        if (text.isEmpty()) {
+            ++report_.silences;
+        } else if (*shown > 0 && !is_whole_reading(text)) {
+            // The port is cleared on opening, so only the first line may be cut.
+            ++report_.garbled_readings;
+            if (report_.garbled_samples.size() < 10)
+                report_.garbled_samples << QString::fromLatin1(text.toUtf8().toPercentEncoding())
+                        + QStringLiteral(" after %1 readings").arg(*shown);
+        }
+        ++*shown;
+        ++report_.readings_shown;
+    });
     window->custom_note_line_edit->setText(QStringLiteral("soak <note> & \"quotes\" \U0001F321 %1").arg(slot));
 
     const auto reading = [&] { return *shown >= 2; };
