@@ -17,9 +17,10 @@ namespace {
 QString journal_summary(const JournalContents& contents)
 {
     QString text =
-        QStringLiteral("Serial Number: %1, started %2, %3 rows")
+        QStringLiteral("Serial Number: %1, started %2, %3 %4")
             .arg(serial_number_text(contents.header.serial_number), local_time_text(contents.header.start_us))
-            .arg(contents.rows.size());
+            .arg(contents.rows.size())
+            .arg(contents.rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     if (!contents.rows.empty())
         text += QStringLiteral(", last reading %1").arg(contents.rows.back().time_text());
     return text;
