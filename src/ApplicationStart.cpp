@@ -1,10 +1,16 @@
 #include "ApplicationStart.h"
 
 #include "CommandLine.h"
+#include "JournalStore.h"
+#include "LoadMainWindow.h"
 #include "PortFacility.h"
+#include "RecoveryDialog.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 
 void prepare_qt_start()
@@ -13,6 +19,9 @@ void prepare_qt_start()
         qputenv("QT_MAC_WANTS_LAYER", "1");
     Q_INIT_RESOURCE(resource);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // At the session's end Qt would close the windows, which asks about
+    // unsaved recordings; the program ends keeping their journals instead.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
 }
 
 void finish_application_setup()
@@ -40,8 +49,28 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
 
     const QtSerialPortFacility ports;
     const SystemClock clock;
-    ChooseDevice chooser(&app, running_system(ports, clock));
+    JournalStore journals(default_journal_folder());
+    ChooserPlatform platform = running_system(ports, clock);
+    platform.journals = &journals;
+    ChooseDevice chooser(&app, platform);
     if (before_loop)
         before_loop(chooser);
+    return run_chooser(chooser, journals);
+}
+
+QString default_journal_folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/recordings");
+}
+
+int run_chooser(ChooseDevice& chooser, const JournalStore& journals)
+{
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::termination_requested, &chooser,
+                     &ChooseDevice::end_keeping_recordings);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &chooser, &ChooseDevice::end_keeping_recordings);
+    QTimer::singleShot(0, &chooser, [&] {
+        offer_orphaned_recordings(chooser.window.get(), journals, chooser.platform.os_kind, chooser.platform.clock);
+    });
     return QApplication::exec();
 }

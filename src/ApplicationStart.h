@@ -10,6 +10,15 @@ void prepare_qt_start();          // before the QApplication
 void finish_application_setup();  // right after it
 ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clock);
 
+// Where running recordings are journaled: "recordings" in the user's data folder.
+QString default_journal_folder();
+
+// What the program does around its chooser once it is made: offers the
+// recordings that an earlier run left unsaved, ends on SIGTERM, SIGINT or
+// SIGHUP or at the session's end without asking (the journals of unsaved
+// recordings stay for the next start), and runs the event loop.
+int run_chooser(ChooseDevice& chooser, const JournalStore& journals);
+
 // The program: answers the command line, prepares Qt, makes the chooser on the
 // running system and runs the event loop. before_loop, when given, sees the
 // chooser first.

@@ -173,20 +173,26 @@ void ChooseDevice::device_selected()
     const DeviceEntry device = item_data.value<DeviceEntry>();
 
     auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
-                                           DevicePlatform{platform.clock, platform.os_kind});
+                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
     if (location)
         device_window->device_window->move(to_whole_pixels(*location));
+    // Recorded before the port opens: checks that run while its failure box
+    // is open must not offer the sensor again.
     active_devices_dictionary_list.push_back({device.com_port, device_window, location});
+    device_window->open_port();
     check_for_device_changes();
 }
 
-void ChooseDevice::device_closed_signal_received(const QString& com_port)
+void ChooseDevice::device_closed_signal_received(const QString&)
 {
+    // The window that closed, not the port name: two windows may have held
+    // the same port name over time.
+    const QObject* closing = sender();
     const auto record = std::find_if(active_devices_dictionary_list.begin(), active_devices_dictionary_list.end(),
-                                     [&](const ActiveDevice& active) { return active.com_port == com_port; });
+                                     [&](const ActiveDevice& active) { return active.instance == closing; });
     if (record != active_devices_dictionary_list.end()) {
         DeviceWindow* closed = record->instance;
         active_devices_dictionary_list.erase(record);
@@ -200,23 +206,42 @@ void ChooseDevice::device_closed_signal_received(const QString& com_port)
 bool ChooseDevice::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window.get() && event->type() == QEvent::Close) {
-        closeEvent();
+        if (!closeEvent())
+            event->ignore();
         return true;
     }
     return false;
 }
 
-void ChooseDevice::closeEvent()
+bool ChooseDevice::closeEvent()
+{
+    return end_program(UnsavedRecordings::Ask);
+}
+
+void ChooseDevice::end_keeping_recordings()
+{
+    end_program(UnsavedRecordings::KeepJournals);
+}
+
+bool ChooseDevice::end_program(UnsavedRecordings unsaved)
 {
     if (check_devices_timer.isActive())
         check_devices_timer.stop();
     const std::vector<ActiveDevice> open_windows = active_devices_dictionary_list;
+    // Every window is settled before any closes, so Cancel leaves them all open.
+    if (unsaved == UnsavedRecordings::Ask)
+        for (const ActiveDevice& record : open_windows)
+            if (!record.instance->settle_unsaved_recording()) {
+                check_devices_timer.start();
+                return false;
+            }
     // All readers stop at once: each may be inside a read of up to 0.1 s.
     for (const ActiveDevice& record : open_windows)
         record.instance->ask_reader_to_stop();
     for (const ActiveDevice& record : open_windows)
         record.instance->close_device();
     platform.end_program(0);
+    return true;
 }
 
 QString about_text()

@@ -16,6 +16,7 @@
 class QApplication;
 class QComboBox;
 class DeviceWindow;
+class JournalStore;
 class LoadMainWindow;
 
 // The few things the chooser and its device windows take from the machine.
@@ -26,6 +27,7 @@ struct ChooserPlatform {
     OsKind os_kind;
     std::function<QSize()> available_screen_size;  // of the primary screen's available geometry
     std::function<void(int)> end_program;          // ends the process's event loop with a status
+    JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -72,10 +74,17 @@ public slots:
     void load_connected_devices_to_combo_box(const DeviceDictionary& found_now, const DeviceDictionary& found_before);
     void device_selected();
     void device_closed_signal_received(const QString& com_port);
-    void closeEvent();
+    // Asks about each window's unsaved recording in turn, closing the windows
+    // as it goes; false when the user cancelled, and the program goes on.
+    bool closeEvent();
+    // For a signal or the session's end: closes every window without asking;
+    // the journals of unsaved recordings stay for the next start.
+    void end_keeping_recordings();
     void about_menu_button_pressed();
 
 private:
+    enum class UnsavedRecordings { Ask, KeepJournals };
+    bool end_program(UnsavedRecordings unsaved);
     QSize chooser_size() const;
 };
 

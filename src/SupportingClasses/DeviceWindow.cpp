@@ -4,25 +4,25 @@
 #include "DeviceDictionary.h"
 #include "DisplayFit.h"
 #include "ExportRows.h"
+#include "JournalError.h"
+#include "JournalStore.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
 #include "MeasurementText.h"
 #include "OpenFailure.h"
 #include "RecordingFunctions.h"
-#include "ResourcePath.h"
-#include "TemplateWorkbook.h"
+#include "RecordingJournal.h"
+#include "RecordingSave.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QStandardPaths>
+#include <QTimer>
 #include <qwt_plot.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -37,20 +37,6 @@ void style_axis(QwtPlot* plot, QwtPlot::Axis axis, const QString& rich_text_titl
     palette.setColor(QPalette::Text, Qt::black);        // tick texts
     scale->setPalette(palette);
     plot->setAxisTitle(axis, QwtText(rich_text_title, QwtText::RichText));
-}
-
-void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
-{
-    QStringList sheets;
-    for (const std::string& sheet : report.added_sheets)
-        sheets << QString::fromStdString(sheet);
-    QMessageBox notice(QMessageBox::Information, QStringLiteral("Recording Saved"),
-                       QStringLiteral("The recording has more rows than one sheet holds; it continues on the "
-                                      "sheets %1.")
-                           .arg(sheets.join(QStringLiteral(", "))),
-                       QMessageBox::Ok, parent);
-    notice.setTextFormat(Qt::PlainText);
-    notice.exec();
 }
 
 }  // namespace
@@ -75,10 +61,14 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     save_button->hide();
     clear_button->hide();
     recording_functions = new RecordingFunctions(this, temperature_unit_selection, graph, platform.clock);
+    recording_functions->set_row_recorded_handler(
+        [this](const RecordedRow& row) { write_to_journal([&](RecordingJournal& journal) { journal.append(row); }); });
+    connect(custom_note_line_edit, &QLineEdit::textChanged, this, [this](const QString& note) {
+        write_to_journal([&](RecordingJournal& journal) { journal.set_note(note); });
+    });
     device_window->show();
     pause_reading = false;
     record_active = false;
-    open_port();
 }
 
 DeviceWindow::~DeviceWindow()
@@ -210,6 +200,8 @@ void DeviceWindow::record_button_pressed()
         clear_button->show();
         recording_functions->clear_recording();
         recording_functions->start_timer();
+        saved_rows_ = 0;
+        start_journal();
         pause_button->setEnabled(false);
         begin_recording_button->setText(QStringLiteral("Stop\nRecording"));
         pause_button->hide();
@@ -223,6 +215,8 @@ void DeviceWindow::record_button_pressed()
 void DeviceWindow::clear_recorded_data()
 {
     recording_functions->clear_recording();
+    saved_rows_ = 0;
+    drop_journal();
     graph->hide();
     save_button->hide();
     clear_button->hide();
@@ -233,6 +227,10 @@ void DeviceWindow::clear_recorded_data()
 bool DeviceWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == device_window.get() && event->type() == QEvent::Close) {
+        if (!settle_unsaved_recording()) {
+            event->ignore();
+            return true;
+        }
         close_device();
         return true;
     }
@@ -260,46 +258,102 @@ void DeviceWindow::close_device()
     stop_reader();
     if (serial_instance)
         COMportConnection::close_connection(*serial_instance);
+    // A recording that was not saved keeps its journal for the next start.
+    if (!has_unsaved_rows())
+        drop_journal();
+    journal_.reset();
     emit device_closed_signal(com_port);
+}
+
+bool DeviceWindow::has_unsaved_rows() const
+{
+    return recording_functions->current_recorded_data_list().size() > saved_rows_;
+}
+
+bool DeviceWindow::settle_unsaved_recording()
+{
+    if (!has_unsaved_rows())
+        return true;
+    QMessageBox question(
+        QMessageBox::Question, QStringLiteral("Unsaved Recording"),
+        QStringLiteral("The recording of %1 has readings that are not saved.").arg(device_window->windowTitle()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, device_window.get());
+    question.setTextFormat(Qt::PlainText);
+    question.setInformativeText(QStringLiteral("Save it before the window closes?"));
+    question.setDefaultButton(QMessageBox::Save);
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Save:
+        // Readings that came during the save dialog would be lost with the window.
+        if (record_active)
+            record_button_pressed();
+        return save_recording();
+    case QMessageBox::Discard:
+        clear_recorded_data();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DeviceWindow::save_data_to_excel()
 {
+    save_recording();
+}
+
+bool DeviceWindow::save_recording()
+{
     const QString note = custom_note_line_edit->text();
     const ExportRows rows(recording_functions->current_recorded_data_list(), temperature_unit_selection->currentText());
+    if (!save_recording_with_dialog(device_window.get(), rows, serial_number, note, platform.os_kind, platform.clock))
+        return false;
+    saved_rows_ = rows.row_count();
+    return true;
+}
 
-    const OsKind os = platform.os_kind;
-    const QString folder =
-        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
-    const QString start_path = folder + path_separator(os) + default_file_name(platform.clock.now_us());
-    const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
-                                                               QStringLiteral("Excel (*.xlsx);;All Files (*)"));
-    if (save_location.isEmpty())
+void DeviceWindow::start_journal()
+{
+    drop_journal();  // the recording it kept was just replaced
+    if (!platform.journals)
         return;
-
-    const QString template_path =
-        resource_path(QStringLiteral("Assets") + path_separator(os) + QStringLiteral("ExcelTemplate.xlsx"));
     try {
-        write_to_excel_from_template(template_path, rows, save_location, note);
-    } catch (const workbook_error& error) {
-        QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
-                            QStringLiteral("The recording could not be saved to %1.").arg(save_location),
-                            QMessageBox::Ok, device_window.get());
-        warning.setTextFormat(Qt::PlainText);
-        warning.setInformativeText(QString::fromStdString(error.what()));
-        warning.exec();
+        journal_ =
+            platform.journals->start(JournalHeader{*recording_functions->recording_start_us(), serial_number, com_port},
+                                     custom_note_line_edit->text());
+    } catch (const journal_error& error) {
+        warn_memory_only(QString::fromStdString(error.what()));
     }
 }
 
-void DeviceWindow::write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
-                                                const QString& save_location, const QString& custom_note)
+void DeviceWindow::write_to_journal(const std::function<void(RecordingJournal&)>& write)
 {
-    TemplateWorkbook workbook = TemplateWorkbook::open(template_path.toStdString());
-    workbook.select_sheet("TempData");
-    workbook.set_cell("B1", serial_number ? CellValue(serial_number->toStdString()) : CellValue());
-    workbook.set_cell("D1", CellValue(custom_note.toStdString()));
-    workbook.append_rows(export_rows);
-    const SaveReport report = workbook.save(save_location.toStdString());
-    if (!report.added_sheets.empty())
-        tell_about_added_sheets(device_window.get(), report);
+    if (!journal_ || journal_->failed())
+        return;
+    write(*journal_);
+    // The failed journal stays, so closing or clearing still removes it.
+    if (journal_->failed())
+        QTimer::singleShot(0, this, [this, path = journal_->path()] {
+            warn_memory_only(QStringLiteral("Writing %1 failed (the disk may be full).").arg(path));
+        });
+}
+
+void DeviceWindow::drop_journal()
+{
+    if (journal_)
+        journal_->remove();
+    journal_.reset();
+}
+
+void DeviceWindow::warn_memory_only(const QString& reason)
+{
+    if (warned_memory_only_)
+        return;
+    warned_memory_only_ = true;
+    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Kept in Memory Only"),
+                        QStringLiteral("The recording goes on, but it is lost if the program or the computer stops "
+                                       "before it is saved."),
+                        QMessageBox::Ok, device_window.get());
+    warning.setTextFormat(Qt::PlainText);
+    warning.setInformativeText(reason);
+    warning.exec();
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,7 @@ class QPushButton;
 class QSerialPort;
 class QwtPlot;
 class RecordingFunctions;
-class RowSource;
+class RecordingJournal;
 
 // The controller of one open sensor: its window, its port and reader, the
 // live display, pausing, recording and saving.
@@ -56,10 +57,16 @@ public:
     // Clears the reader's run flag without waiting for it: the chooser asks
     // every reader first, so their last reads end together, then closes each.
     void ask_reader_to_stop();
+    // Opens the port and starts the reader, or shows why it could not. Kept
+    // out of the constructor so the chooser records the window first: while
+    // the failure box is open its port already counts as taken.
+    void open_port();
     void close_device();
-    // Throws workbook_error with a reason a user can read.
-    void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
-                                      const QString& save_location, const QString& custom_note);
+    // Rows recorded since the recording started that no save holds yet.
+    bool has_unsaved_rows() const;
+    // Asks whether to save or discard a recording with unsaved rows (a
+    // save stops the recording first); true when the window may close.
+    bool settle_unsaved_recording();
 
 signals:
     void device_closed_signal(const QString& com_port);
@@ -82,9 +89,17 @@ private:
     void find_form_widgets();
     void widen_display();
     void set_up_graph();
-    void open_port();
     void show_open_failure(const QString& reason);
     void stop_reader();
+    bool save_recording();
+    void start_journal();
+    void write_to_journal(const std::function<void(RecordingJournal&)>& write);
+    void drop_journal();
+    void warn_memory_only(const QString& reason);
+
+    std::size_t saved_rows_ = 0;  // of the current recording, by the last save that succeeded
+    std::unique_ptr<RecordingJournal> journal_;
+    bool warned_memory_only_ = false;
 
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
 };

@@ -27,11 +27,6 @@ double recording_interval_seconds(const QString& interval_text)
     return 0.1;
 }
 
-double seconds_between(std::int64_t earlier_us, std::int64_t later_us)
-{
-    return static_cast<double>(later_us - earlier_us) / 1e6;
-}
-
 }  // namespace
 
 RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
@@ -55,8 +50,8 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
         return;
     const double fahrenheit = celsius_to_fahrenheit(*celsius);
 
-    const double seconds_since_start = seconds_between(*latest_recording_start_time_us_, arrival_us);
-    if (!(seconds_between(last_measurement_us_, arrival_us) > interval))
+    const double seconds_since_start = seconds_between_us(*latest_recording_start_time_us_, arrival_us);
+    if (!(seconds_between_us(last_measurement_us_, arrival_us) > interval))
         return;
     // Texts reach this thread in batches; timing each by its arrival keeps
     // the recorded readings those of a text-by-text hand-over.
@@ -74,6 +69,8 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
 
     show_plot_lists();
     recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
+    if (row_recorded_)
+        row_recorded_(recording_.back());
 }
 
 void RecordingFunctions::start_timer()
@@ -87,7 +84,7 @@ double RecordingFunctions::returnCurrentTimer() const
 {
     if (!latest_recording_start_time_us_)
         return 0.0;
-    return seconds_between(*latest_recording_start_time_us_, clock_.now_us());
+    return seconds_between_us(*latest_recording_start_time_us_, clock_.now_us());
 }
 
 void RecordingFunctions::compressGraphData()

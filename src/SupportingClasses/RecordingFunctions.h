@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,14 @@ public:
     // lists start empty. The curve keeps its points until the next recorded reading.
     void clear_recording();
 
+    // Told of each row right after it is recorded.
+    void set_row_recorded_handler(std::function<void(const RecordedRow&)> handler)
+    {
+        row_recorded_ = std::move(handler);
+    }
+    // The clock reading at start_timer, which seconds since start count from.
+    std::optional<std::int64_t> recording_start_us() const { return latest_recording_start_time_us_; }
+
     const RecordedRows& current_recorded_data_list() const { return recording_; }
     const std::vector<double>& graph_x_axis_list() const { return plot_.x; }
     const std::vector<double>& graph_y_axis_list_celsius() const { return plot_.celsius; }
@@ -66,4 +75,5 @@ private:
     PlotLists plot_;
     bool plot_shows_fahrenheit_ = false;
     QString last_temperature_unit_selection_ = QStringLiteral("Celsius");
+    std::function<void(const RecordedRow&)> row_recorded_;
 };

@@ -3,6 +3,7 @@
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
 #include "FakePorts.h"
+#include "JournalStore.h"
 #include "LoadDeviceWindow.h"
 #include "ManualClock.h"
 #include "PtySensor.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,8 +55,12 @@ class AppFixture : public ::testing::Test {
 protected:
     void start_chooser(OsKind os = OsKind::Posix)
     {
-        const ChooserPlatform platform{ports, clock, os, [this] { return screen; },
-                                       [this](int status) { exit_statuses.push_back(status); }};
+        const ChooserPlatform platform{ports,
+                                       clock,
+                                       os,
+                                       [this] { return screen; },
+                                       [this](int status) { exit_statuses.push_back(status); },
+                                       journals.get()};
         chooser = std::make_unique<ChooseDevice>(qApp, platform);
     }
 
@@ -103,8 +109,13 @@ protected:
         return sensor.slave_path().mid(5) + QStringLiteral(", Serial Number: ") + serial;
     }
 
+    QString journal_folder() const { return journals->folder(); }
+
     FakePorts ports;
     ManualClock clock;
+    QTemporaryDir data_folder;  // the user's data folder, of this test only
+    std::unique_ptr<JournalStore> journals =
+        std::make_unique<JournalStore>(data_folder.filePath(QStringLiteral("recordings")));
     QSize screen{1920, 1040};
     std::vector<int> exit_statuses;
     std::vector<std::unique_ptr<PtySensor>> sensors;

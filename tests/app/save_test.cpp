@@ -1,5 +1,8 @@
-#include "AppFixture.h"
+#include "JournalFormat.h"
+#include "LoadMainWindow.h"
 #include "RecordingFunctions.h"
+#include "SaveFixture.h"
+#include "TemplateWorkbook.h"
 #include "XlsxReader.h"
 
 #include <QDir>
@@ -9,62 +12,58 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
 
 namespace {
 
-// Types the path into the dialog's file name field, as a user would, and
-// presses Save. The field is what the dialog reads back, whatever it has
-// selected meanwhile while loading its folder.
-void answer_file_dialog(QFileDialog* dialog, const QString& path)
+// Makes one part of the zip at path claim, in its central directory, an
+// uncompressed size that no string can hold (a ZIP64 extra field), as a
+// damaged template might: reading it fails with std::length_error, not
+// with workbook_error.
+void claim_impossible_size(const QString& path, const QByteArray& part)
 {
-    auto* name_field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name_field, nullptr);
-    name_field->setText(path);
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray zip = file.readAll();
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    const auto set_u16 = [&](int at, quint16 value) { qToLittleEndian(value, zip.data() + at); };
+    const auto set_u32 = [&](int at, quint32 value) { qToLittleEndian(value, zip.data() + at); };
+    const int end_record = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end_record, 0);
+    for (int at = static_cast<int>(u32(end_record + 16)); at < end_record;) {
+        const int name_size = u16(at + 28);
+        const int extra_size = u16(at + 30);
+        const int next = at + 46 + name_size + extra_size + u16(at + 32);
+        if (zip.mid(at + 46, name_size) == part) {
+            QByteArray extra("\x01\x00\x08\x00", 4);
+            const quint64 impossible = 0x7FFF'FFFF'FFFF'FFFFull;
+            extra.append(reinterpret_cast<const char*>(&impossible), 8);  // little-endian host
+            zip.insert(at + 46 + name_size + extra_size, extra);
+            set_u32(at + 24, 0xFFFF'FFFFu);
+            set_u16(at + 30, static_cast<quint16>(extra_size + extra.size()));
+            set_u32(end_record + extra.size() + 12, u32(end_record + extra.size() + 12) + extra.size());
+            file.seek(0);
+            ASSERT_EQ(file.write(zip), zip.size());
+            return;
+        }
+        at = next;
+    }
+    FAIL() << "no part " << part.toStdString();
 }
 
-void restore(const char* name, const QByteArray& value)
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
-}
-
-// Saving from a real window: the dialog is answered by the test, the
-// template is found relative to the working directory as in a build tree
-// without assets beside the program, and the result is read back.
-class SaveTest : public AppFixture {
+// Saving from a real window; the result is read back.
+class SaveTest : public SaveFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid() && work.isValid());
-        ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
-        saved_home = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        // The desktop folder's name comes from the user's settings under here.
-        saved_config_home = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
-        saved_directory = QDir::currentPath();
-        QDir::setCurrent(work.path());
-        ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("Assets")));
-        ASSERT_TRUE(
-            QFile::copy(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
-                        work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"))));
-
+        SaveFixture::SetUp();
         PtySensor& sensor = plug_sensor(QStringLiteral("SN<&>1"));
         start_chooser();
         chooser->check_for_device_changes();
         window = window_for(sensor.slave_path());
         ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override
-    {
-        QDir::setCurrent(saved_directory);
-        qputenv("HOME", saved_home);
-        restore("XDG_CONFIG_HOME", saved_config_home);
-        AppFixture::TearDown();
     }
 
     void record(const QStringList& readings)
@@ -105,11 +104,75 @@ protected:
         return seen;
     }
 
-    QTemporaryDir home;
-    QTemporaryDir work;
-    QByteArray saved_home;
-    QByteArray saved_config_home;
-    QString saved_directory;
+    // Presses Save, answers the dialog with target and accepts every warning;
+    // gives the warnings' texts and details.
+    QStringList save_answering_warnings(const QString& target)
+    {
+        QStringList warnings;
+        bool answered = false;
+        ModalResponder responder([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !answered) {
+                answered = true;
+                answer_file_dialog(dialog, target);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (qobject_cast<QFileDialog*>(box->parentWidget())) {
+                    box->button(QMessageBox::Yes)->click();  // the dialog's own "replace it?"
+                    return;
+                }
+                warnings << box->text() + QLatin1Char('|') + box->informativeText();
+                box->accept();
+            }
+        });
+        window->save_button->click();
+        return warnings;
+    }
+
+    struct QuestionsSeen {
+        QStringList texts;
+        int save_dialogs = 0;
+    };
+
+    // Closes target_window (the device window, or the chooser's), answering
+    // each question about an unsaved recording with the next of answers, and
+    // each save dialog with save_target (empty: cancel).
+    QuestionsSeen close_answering(QWidget* target_window, const std::vector<QMessageBox::StandardButton>& answers,
+                                  const QString& save_target = QString())
+    {
+        QuestionsSeen seen;
+        ModalResponder responder([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                ++seen.save_dialogs;
+                if (save_target.isEmpty())
+                    dialog->reject();
+                else
+                    answer_file_dialog(dialog, save_target);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            if (qobject_cast<QFileDialog*>(box->parentWidget())) {
+                box->button(QMessageBox::Yes)->click();
+                return;
+            }
+            ASSERT_LT(seen.texts.size(), static_cast<int>(answers.size())) << box->text().toStdString();
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            box->button(answers[static_cast<std::size_t>(seen.texts.size())])->click();
+            seen.texts << box->text();
+        });
+        target_window->close();
+        return seen;
+    }
+
+    QStringList journal_files() const { return QDir(journal_folder()).entryList(QDir::Files); }
+
+    bool is_listed(DeviceWindow* device) const
+    {
+        for (const ActiveDevice& record : chooser->active_devices_dictionary_list)
+            if (record.instance == device)
+                return true;
+        return false;
+    }
+
     DeviceWindow* window = nullptr;
 };
 
@@ -192,28 +255,9 @@ TEST_F(SaveTest, FailedSaveIsReportedAndKeepsTheRecording)
     record({QStringLiteral("20.0"), QStringLiteral("21.0")});
     window->custom_note_line_edit->setText(QStringLiteral("keep me"));
 
-    QStringList warnings;
-    const auto save_with_warning = [&](const QString& target) {
-        bool answered = false;
-        ModalResponder responder([&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !answered) {
-                answered = true;
-                answer_file_dialog(dialog, target);
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                if (qobject_cast<QFileDialog*>(box->parentWidget())) {
-                    box->button(QMessageBox::Yes)->click();  // the dialog's own "replace it?"
-                    return;
-                }
-                warnings << box->text() + QLatin1Char('|') + box->informativeText();
-                box->accept();
-            }
-        });
-        window->save_button->click();
-    };
-
     // A folder that takes no files (root can write anywhere else).
     const QString unwritable = QStringLiteral("/proc/caldrix-recording.xlsx");
-    save_with_warning(unwritable);
+    QStringList warnings = save_answering_warnings(unwritable);
     ASSERT_EQ(warnings.size(), 1) << warnings.join(QStringLiteral(" // ")).toStdString();
     EXPECT_TRUE(warnings[0].contains(unwritable)) << warnings[0].toStdString();
     EXPECT_FALSE(QFile::exists(unwritable));
@@ -225,7 +269,7 @@ TEST_F(SaveTest, FailedSaveIsReportedAndKeepsTheRecording)
     file.write("old");
     file.close();
     ASSERT_TRUE(QFile::remove(work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"))));
-    save_with_warning(existing);
+    warnings += save_answering_warnings(existing);
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_TRUE(warnings[1].contains(QStringLiteral("ExcelTemplate.xlsx")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -234,6 +278,163 @@ TEST_F(SaveTest, FailedSaveIsReportedAndKeepsTheRecording)
     EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 2u);
     EXPECT_EQ(window->custom_note_line_edit->text(), QStringLiteral("keep me"));
     EXPECT_FALSE(window->save_button->isHidden());
+}
+
+// A template broken so that reading it throws something other than
+// workbook_error: the same warning with the reason, and the recording stays.
+TEST_F(SaveTest, ABrokenTemplateIsReportedAndKeepsTheRecording)
+{
+    record({QStringLiteral("20.0"), QStringLiteral("21.0")});
+    const QString broken = work.filePath(QStringLiteral("Assets/ExcelTemplate.xlsx"));
+    claim_impossible_size(broken, "xl/worksheets/sheet1.xml");
+    try {
+        TemplateWorkbook::open(broken.toStdString()).select_sheet("TempData");
+        ADD_FAILURE() << "the damaged template was read";
+    } catch (const workbook_error& error) {
+        ADD_FAILURE() << "the damage gave a workbook_error: " << error.what();
+    } catch (const std::exception&) {
+    }
+    const QString target = work.filePath(QStringLiteral("broken.xlsx"));
+
+    const QStringList warnings = save_answering_warnings(target);
+    ASSERT_EQ(warnings.size(), 1);
+    const QStringList text_and_reason = warnings[0].split(QLatin1Char('|'));
+    EXPECT_EQ(text_and_reason[0], QStringLiteral("The recording could not be saved to %1.").arg(target));
+    EXPECT_FALSE(text_and_reason[1].isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 2u);
+    EXPECT_TRUE(window->has_unsaved_rows());
+}
+
+TEST_F(SaveTest, ClosingWithUnsavedReadingsAsksAndEachAnswerDoesWhatItSays)
+{
+    record({QStringLiteral("20.0"), QStringLiteral("21.0")});
+    ASSERT_EQ(journal_files().size(), 1);
+
+    // Cancel, and Save whose dialog is cancelled: the window and its recording stay.
+    QuestionsSeen seen = close_answering(window->device_window.get(), {QMessageBox::Cancel});
+    ASSERT_EQ(seen.texts.size(), 1);
+    EXPECT_TRUE(seen.texts[0].contains(window->device_window->windowTitle()));
+    seen = close_answering(window->device_window.get(), {QMessageBox::Save});
+    EXPECT_EQ(seen.texts.size(), 1);
+    EXPECT_EQ(seen.save_dialogs, 1);
+    EXPECT_TRUE(window->device_window->isVisible());
+    EXPECT_TRUE(is_listed(window));
+    EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 2u);
+    EXPECT_EQ(journal_files().size(), 1);
+
+    // Save that succeeds: the workbook holds the rows, the window closes and
+    // its journal goes.
+    const QString target = work.filePath(QStringLiteral("on-close.xlsx"));
+    seen = close_answering(window->device_window.get(), {QMessageBox::Save}, target);
+    EXPECT_EQ(seen.texts.size(), 1);
+    EXPECT_FALSE(window->device_window->isVisible());
+    EXPECT_FALSE(is_listed(window));
+    const auto cells = XlsxReader(target.toStdString()).cells("TempData");
+    EXPECT_EQ(cells.at("C4").value, CellValue(21.0));
+    EXPECT_TRUE(journal_files().isEmpty());
+}
+
+TEST_F(SaveTest, DiscardClosesAndNothingUnsavedClosesWithoutAQuestion)
+{
+    record({QStringLiteral("20.0")});
+    QuestionsSeen seen = close_answering(window->device_window.get(), {QMessageBox::Discard});
+    EXPECT_EQ(seen.texts.size(), 1);
+    EXPECT_EQ(seen.save_dialogs, 0);
+    EXPECT_FALSE(is_listed(window));
+    EXPECT_TRUE(journal_files().isEmpty());
+
+    // Saved, then closed: one click, no question. A recording that has
+    // recorded nothing asks nothing either.
+    chooser->check_for_device_changes();
+    pick(item_for(*sensors.front(), QStringLiteral("SN<&>1")));
+    window = window_for(sensors.front()->slave_path());
+    record({QStringLiteral("22.0")});
+    EXPECT_TRUE(save_answering_warnings(work.filePath(QStringLiteral("saved.xlsx"))).isEmpty());
+    EXPECT_FALSE(window->has_unsaved_rows());
+    seen = close_answering(window->device_window.get(), {});
+    EXPECT_TRUE(seen.texts.isEmpty());
+    EXPECT_FALSE(is_listed(window));
+    EXPECT_TRUE(journal_files().isEmpty());
+}
+
+TEST_F(SaveTest, ClosingTheChooserAsksForEachWindowInTurnAndCancelStopsTheEnd)
+{
+    record({QStringLiteral("20.0")});
+    DeviceWindow* first = window;
+    PtySensor& other = plug_sensor(QStringLiteral("S2"));
+    chooser->check_for_device_changes();
+    pick(item_for(other, QStringLiteral("S2")));
+    window = window_for(other.slave_path());
+    record({QStringLiteral("30.0")});
+    DeviceWindow* second = window;
+
+    QuestionsSeen seen = close_answering(chooser->window.get(), {QMessageBox::Discard, QMessageBox::Cancel});
+    ASSERT_EQ(seen.texts.size(), 2);
+    EXPECT_TRUE(seen.texts[0].contains(first->device_window->windowTitle()));
+    EXPECT_TRUE(seen.texts[1].contains(second->device_window->windowTitle()));
+    EXPECT_TRUE(exit_statuses.empty());
+    EXPECT_TRUE(chooser->window->isVisible());
+    EXPECT_TRUE(chooser->check_devices_timer.isActive());
+    EXPECT_FALSE(is_listed(first));
+    EXPECT_TRUE(is_listed(second));
+    EXPECT_EQ(journal_files().size(), 1);
+
+    seen = close_answering(chooser->window.get(), {QMessageBox::Discard});
+    EXPECT_EQ(seen.texts.size(), 1);
+    EXPECT_EQ(exit_statuses, std::vector<int>{0});
+    EXPECT_TRUE(journal_files().isEmpty());
+}
+
+// The journal follows the recording: rows as they are recorded, the latest
+// note; Clear removes it.
+TEST_F(SaveTest, TheRecordingIsJournaledWhileItRuns)
+{
+    record({QStringLiteral("20.0"), QStringLiteral("-3.25")});
+    window->custom_note_line_edit->setText(QStringLiteral("oven <2>"));
+    ASSERT_EQ(journal_files().size(), 1);
+    QFile file(QDir(journal_folder()).filePath(journal_files()[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto contents = read_journal(file.readAll());
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->header.serial_number, QStringLiteral("SN<&>1"));
+    EXPECT_EQ(contents->header.com_port, window->com_port);
+    EXPECT_EQ(contents->note, QStringLiteral("oven <2>"));
+    const auto& rows = window->recording_functions->current_recorded_data_list();
+    ASSERT_EQ(contents->rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(contents->rows[i].time_text(), rows[i].time_text());
+        EXPECT_EQ(contents->rows[i].seconds_since_start(), rows[i].seconds_since_start());
+        EXPECT_EQ(contents->rows[i].celsius(), rows[i].celsius());
+    }
+
+    window->clear_button->click();
+    EXPECT_TRUE(journal_files().isEmpty());
+}
+
+// A data folder that cannot be made: the recording goes on in memory, with
+// one warning for the window however many recordings it makes.
+TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithOneWarning)
+{
+    QFile in_the_way(data_folder.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    chooser.reset();
+    journals = std::make_unique<JournalStore>(data_folder.filePath(QStringLiteral("file/recordings")));
+    start_chooser();
+    chooser->check_for_device_changes();
+    window = window_for(sensors.front()->slave_path());
+
+    QStringList warnings;
+    ModalResponder responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        warnings << box->text() + QLatin1Char('|') + box->informativeText();
+        box->accept();
+    });
+    record({QStringLiteral("20.0"), QStringLiteral("21.0")});
+    record({QStringLiteral("22.0")});
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(journals->folder())) << warnings[0].toStdString();
+    EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ModalAnswerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -42,6 +43,12 @@ void ModalAnswerer::answer(QWidget* modal)
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        // Closing a window that recorded asks about its unsaved readings:
+        // the soak compares only what it saved, so they are discarded.
+        if (QAbstractButton* discard = box->button(QMessageBox::Discard)) {
+            discard->click();
+            return;
+        }
         if (!expected_message_.isEmpty() && box->text() == expected_message_) {
             expected_message_.clear();
             ++expected_messages_seen_;

@@ -22,7 +22,12 @@ RecordedRow::RecordedRow(std::int64_t time_us, double seconds_since_start, doubl
 
 QString RecordedRow::time_text() const
 {
+    return local_time_text(time_us_);
+}
+
+QString local_time_text(std::int64_t time_us)
+{
     // The C locale's month names are the English abbreviations.
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole_seconds(time_us_), Qt::LocalTime);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole_seconds(time_us), Qt::LocalTime);
     return QLocale::c().toString(local, QStringLiteral("MMM-dd-yyyy HH:mm:ss"));
 }

@@ -5,6 +5,16 @@
 #include <QString>
 #include <cstdint>
 
+// The seconds between two clock readings, at microsecond resolution: how a
+// row's seconds since start are made from its time and the start time.
+inline double seconds_between_us(std::int64_t earlier_us, std::int64_t later_us)
+{
+    return static_cast<double>(later_us - earlier_us) / 1e6;
+}
+
+// "%b-%d-%Y %H:%M:%S" in local time, English month whatever the locale.
+QString local_time_text(std::int64_t time_us);
+
 // One recorded reading. Recordings grow without limit, so a row keeps only
 // what cannot be derived: the reading's time as a number (its text is made
 // when read) and the °C value (°F is computed from it when read).

@@ -2,6 +2,7 @@
 
 #include "ChartAxis.h"
 #include "ChartRanges.h"
+#include "DurableReplace.h"
 #include "SheetStream.h"
 #include "SheetXml.h"
 #include "WorkbookParts.h"
@@ -98,15 +99,20 @@ workbook_error save_error(const std::string& path, const std::string& reason)
 
 class ArchiveWriter {
 public:
+    // Writes to a temporary file beside the file that path names (the last
+    // target of its symbolic links), which replaces that file only once it
+    // is complete and on disk.
     ArchiveWriter(zip_t* source, const std::string& path)
         : source_(source)
         , path_(path)
+        , target_file_(write_target(std::filesystem::u8path(path)))
+        , temporary_(temporary_beside(target_file_))
     {
         std::error_code unknown;
-        if (std::filesystem::is_directory(std::filesystem::u8path(path), unknown))
+        if (std::filesystem::is_directory(target_file_, unknown))
             throw save_error(path, "it is a folder");
         int code = 0;
-        target_.reset(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+        target_.reset(zip_open(temporary_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
         if (!target_) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -135,12 +141,12 @@ public:
             fail();
     }
 
-    // libzip writes a temporary file beside the target and renames it over
-    // the target only when everything was written.
+    // libzip creates the temporary file only when everything was written.
     void close(const std::list<SheetStream>& streams)
     {
         if (zip_close(target_.get()) == 0) {
             target_.release();
+            commit_replacement(temporary_, target_file_, path_);
             return;
         }
         for (const SheetStream& stream : streams) {
@@ -172,6 +178,8 @@ private:
 
     zip_t* source_;
     const std::string& path_;
+    const std::filesystem::path target_file_;
+    const std::filesystem::path temporary_;
     ZipHandle target_;
 };
 

@@ -41,9 +41,11 @@ public:
     // bounds and title the rows ask for (RowSource::value_axis).
     void append_rows(const RowSource& rows);
 
-    // Writes a temporary file beside path and renames it over path, so a
-    // failed save leaves no partial file and an existing one untouched.
-    // Throws workbook_error naming the file. The workbook can be saved again.
+    // Writes a temporary file beside path, flushes it to disk and renames it
+    // over path, so a failed save or a power cut leaves no partial file and an
+    // existing one untouched. A path that is a symbolic link is written
+    // through to the link's target; the link stays. Throws workbook_error
+    // naming the file. The workbook can be saved again.
     SaveReport save(const std::string& path);
 
 private:

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "JournalFormat.h"
+#include "JournalSyncer.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class JournalFile;
+class RecordingJournal;
+
+// A journal that no running program holds: its recording was not saved when
+// the program that made it ended. Held (locked) until this object goes.
+struct OrphanedJournal {
+    std::shared_ptr<JournalFile> file;
+    JournalContents contents;
+};
+
+// A file in the folder that is no journal, moved aside under moved_to (empty
+// when even that failed, with the reason).
+struct UnreadableJournal {
+    QString path;
+    QString moved_to;
+    QString reason;
+};
+
+struct OrphanScan {
+    std::vector<OrphanedJournal> readable;  // oldest recording first
+    std::vector<UnreadableJournal> unreadable;
+};
+
+// The folder where running recordings are journaled, handed in so tests use
+// a folder of their own, and the syncer that flushes them.
+class JournalStore {
+public:
+    explicit JournalStore(QString folder);
+    ~JournalStore();
+
+    const QString& folder() const { return folder_; }
+
+    // A journal for a recording that starts now; throws journal_error when
+    // the folder or the file cannot be made.
+    std::unique_ptr<RecordingJournal> start(const JournalHeader& header, const QString& note);
+
+    // Claims every journal in the folder that no running program holds.
+    OrphanScan find_orphans() const;
+
+    // Deletes a journal whose recording was saved or given up.
+    static void discard(OrphanedJournal& journal);
+
+private:
+    QString folder_;
+    JournalSyncer syncer_;
+    int started_ = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class JournalFile;
+
+// When a journal written at dirty_since, last flushed at last_sync, is
+// flushed next: at once, unless that would be sooner than one period after
+// the last flush. So a journal that keeps being written is flushed once a
+// period, and a row waits at most one period to reach the disk.
+std::chrono::steady_clock::time_point next_sync(std::chrono::steady_clock::time_point dirty_since,
+                                                std::optional<std::chrono::steady_clock::time_point> last_sync,
+                                                std::chrono::steady_clock::duration period);
+
+// Flushes written journals to disk on a thread of its own, so a slow disk
+// never holds up the GUI thread. A journal that goes away is forgotten;
+// what is still due when the syncer goes is flushed first.
+class JournalSyncer {
+public:
+    explicit JournalSyncer(std::chrono::steady_clock::duration period = std::chrono::seconds(1));
+    ~JournalSyncer();
+    JournalSyncer(const JournalSyncer&) = delete;
+    JournalSyncer& operator=(const JournalSyncer&) = delete;
+
+    // Called after each write to file.
+    void written(const std::shared_ptr<JournalFile>& file);
+
+private:
+    struct Entry {
+        std::weak_ptr<JournalFile> file;
+        std::optional<std::chrono::steady_clock::time_point> dirty_since;
+        std::optional<std::chrono::steady_clock::time_point> last_sync;
+    };
+
+    void run();
+
+    const std::chrono::steady_clock::duration period_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<const JournalFile*, Entry> entries_;
+    bool stopping_ = false;
+    std::thread thread_;
+};

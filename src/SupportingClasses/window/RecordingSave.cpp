@@ -1,0 +1,78 @@
+#include "RecordingSave.h"
+
+#include "ExportRows.h"
+#include "ResourcePath.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
+{
+    QStringList sheets;
+    for (const std::string& sheet : report.added_sheets)
+        sheets << QString::fromStdString(sheet);
+    QMessageBox notice(QMessageBox::Information, QStringLiteral("Recording Saved"),
+                       QStringLiteral("The recording has more rows than one sheet holds; it continues on the "
+                                      "sheets %1.")
+                           .arg(sheets.join(QStringLiteral(", "))),
+                       QMessageBox::Ok, parent);
+    notice.setTextFormat(Qt::PlainText);
+    notice.exec();
+}
+
+void warn_not_saved(QWidget* parent, const QString& save_location, const QString& reason)
+{
+    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
+                        QStringLiteral("The recording could not be saved to %1.").arg(save_location), QMessageBox::Ok,
+                        parent);
+    warning.setTextFormat(Qt::PlainText);
+    warning.setInformativeText(reason);
+    warning.exec();
+}
+
+}  // namespace
+
+SaveReport write_to_excel_from_template(const QString& template_path, const std::optional<QString>& serial_number,
+                                        const RowSource& export_rows, const QString& save_location,
+                                        const QString& custom_note)
+{
+    TemplateWorkbook workbook = TemplateWorkbook::open(template_path.toStdString());
+    workbook.select_sheet("TempData");
+    workbook.set_cell("B1", serial_number ? CellValue(serial_number->toStdString()) : CellValue());
+    workbook.set_cell("D1", CellValue(custom_note.toStdString()));
+    workbook.append_rows(export_rows);
+    return workbook.save(save_location.toStdString());
+}
+
+bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
+                                const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
+                                const Clock& clock)
+{
+    const QString folder =
+        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
+    const QString start_path = folder + path_separator(os) + default_file_name(clock.now_us());
+    const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
+                                                               QStringLiteral("Excel (*.xlsx);;All Files (*)"));
+    if (save_location.isEmpty())
+        return false;
+
+    const QString template_path =
+        resource_path(QStringLiteral("Assets") + path_separator(os) + QStringLiteral("ExcelTemplate.xlsx"));
+    SaveReport report;
+    try {
+        report = write_to_excel_from_template(template_path, serial_number, export_rows, save_location, custom_note);
+    } catch (const std::exception& error) {
+        // Not only workbook_error: a broken template can run out of memory
+        // or trip a library's own checks, and the recording must survive it.
+        warn_not_saved(parent, save_location, QString::fromStdString(error.what()));
+        return false;
+    }
+    if (!report.added_sheets.empty())
+        tell_about_added_sheets(parent, report);
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform.h"
+#include "TemplateWorkbook.h"
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Writes the rows and the note into a copy of the template at template_path
+// and saves it at save_location, with the serial number (or nothing) in B1.
+// Throws workbook_error, or any std::exception from a broken template.
+SaveReport write_to_excel_from_template(const QString& template_path, const std::optional<QString>& serial_number,
+                                        const RowSource& export_rows, const QString& save_location,
+                                        const QString& custom_note);
+
+// The save of a recording as the user sees it: the save dialog from the
+// default folder and file name, the workbook made from the shipped template,
+// and a warning box (on parent) with the reason when it fails. The recording
+// is untouched either way. True when a workbook was written.
+bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
+                                const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
+                                const Clock& clock);
