@@ -1,23 +1,28 @@
-#include "TemplateWorkbook.h"
-#include "XlsxReader.h"
+#include "SheetRowXml.h"
+#include "XlsxText.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-// Any text set in a cell of the template (B1, as the serial number is) and
-// streamed in an appended row (A and D, as time and unit are) must read back
-// as the same text, with malformed UTF-8 replaced the way the workbook layer
-// defines it: each byte that does not begin a well-formed sequence becomes
-// U+FFFD. The reference for well-formed is the byte-range table of UTF-8.
+// Any text written in a cell, as the serial number, note, time and unit
+// texts are, must read back as the same text, with malformed UTF-8 replaced
+// the way the workbook layer defines it: each byte that does not begin a
+// well-formed sequence becomes U+FFFD. The reference for well-formed is the
+// byte-range table of UTF-8. The cells go through the writer's row XML and
+// the test reader's row parse in memory; template_workbook_test keeps a round
+// trip through a whole saved workbook.
 
 namespace {
 
+// The reference is not what is fuzzed: its branches would only steer the
+// fuzzer and slow it down.
+#define REFERENCE __attribute__((no_sanitize("coverage")))
+
 // Length of the well-formed sequence at text[at], 0 when there is none.
-std::size_t well_formed_length(const std::string& text, std::size_t at)
+REFERENCE std::size_t well_formed_length(const std::string& text, std::size_t at)
 {
     struct Form {
         unsigned char lead_low, lead_high, second_low, second_high;
@@ -44,9 +49,10 @@ std::size_t well_formed_length(const std::string& text, std::size_t at)
     return 0;
 }
 
-std::string sanitised(const std::string& text)
+REFERENCE std::string sanitised(const std::string& text)
 {
     std::string out;
+    out.reserve(3 * text.size());
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = well_formed_length(text, i);
         if (length == 0) {
@@ -60,45 +66,12 @@ std::string sanitised(const std::string& text)
     return out;
 }
 
-class OneRow final : public RowSource {
-public:
-    explicit OneRow(const std::string& text)
-        : text_(text)
-    {
-    }
-    std::size_t row_count() const override { return 1; }
-    void fill_row(std::size_t, std::vector<CellValue>& cells) const override
-    {
-        cells = {CellValue(text_), CellValue(1.5), CellValue(21.0), CellValue(text_)};
-    }
-
-private:
-    const std::string& text_;
-};
-
-// One file, saved over again by every input; removed when the run ends.
-class SavedFile {
-public:
-    SavedFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "caldrix-fuzz-cell-text-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        folder_ = pattern;
-    }
-    ~SavedFile() { std::filesystem::remove_all(folder_); }
-    std::string path() const { return (folder_ / "saved.xlsx").string(); }
-
-private:
-    std::filesystem::path folder_;
-};
-
-void expect_text(const std::map<std::string, XlsxReader::Cell>& cells, const char* reference, const std::string& text)
+void expect_text(const SheetRow& row, std::size_t column, const std::string& text)
 {
-    const auto cell = cells.find(reference);
-    const std::string* read = cell == cells.end() ? nullptr : std::get_if<std::string>(&cell->second.value);
+    const auto cell = row.find(column);
+    const std::string* read = cell == row.end() ? nullptr : std::get_if<std::string>(&cell->second.value);
     if (!read || *read != text) {
-        std::fprintf(stderr, "%s reads back as %s\n", reference, read ? read->c_str() : "(no text)");
+        std::fprintf(stderr, "column %zu reads back as %s\n", column, read ? read->c_str() : "(no text)");
         std::abort();
     }
 }
@@ -107,19 +80,20 @@ void expect_text(const std::map<std::string, XlsxReader::Cell>& cells, const cha
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    TemplateWorkbook workbook = TemplateWorkbook::open(CALDRIX_TEMPLATE_PATH);
-    workbook.select_sheet("TempData");
-    workbook.set_cell("B1", CellValue(text));
-    const OneRow row(text);
-    workbook.append_rows(row);
-    static const SavedFile saved;
-    workbook.save(saved.path());
+    // Styled like the template's time column, so the cell's attributes vary too.
+    static const CellXmlWriter writer({"3"});
+    static std::vector<CellValue> cells(1);
+    cells[0] = std::string(reinterpret_cast<const char*>(data), size);
+    const std::string& text = std::get<std::string>(cells[0]);
+    std::string xml;
+    xml.reserve(64 + 8 * size);
+    writer.append_row(xml, 3, cells);
 
-    const std::string expected = sanitised(text);
-    const auto cells = XlsxReader(saved.path()).cells("TempData");
-    expect_text(cells, "B1", expected);
-    expect_text(cells, "A3", expected);
-    expect_text(cells, "D3", expected);
+    const auto [number, row] = read_row(xml);
+    if (number != 3 || row.size() != 1 || row.begin()->second.style != "3") {
+        std::fprintf(stderr, "the row around the text differs: %s\n", xml.c_str());
+        std::abort();
+    }
+    expect_text(row, 1, sanitised(text));
     return 0;
 }

@@ -228,17 +228,23 @@ bool ChooseDevice::end_program(UnsavedRecordings unsaved)
     if (check_devices_timer.isActive())
         check_devices_timer.stop();
     const std::vector<ActiveDevice> open_windows = active_devices_dictionary_list;
-    // Every window is settled before any closes, so Cancel leaves them all open.
+    // A window is asked about in turn and, once settled, goes at once, so a
+    // later Cancel keeps only the windows not yet settled.
     if (unsaved == UnsavedRecordings::Ask)
-        for (const ActiveDevice& record : open_windows)
+        for (const ActiveDevice& record : open_windows) {
+            if (!record.instance->has_unsaved_rows())
+                continue;
             if (!record.instance->settle_unsaved_recording()) {
                 check_devices_timer.start();
                 return false;
             }
-    // All readers stop at once: each may be inside a read of up to 0.1 s.
-    for (const ActiveDevice& record : open_windows)
+            record.instance->close_device();
+        }
+    // The rest stop at once: each reader may be inside a read of up to 0.1 s.
+    const std::vector<ActiveDevice> remaining = active_devices_dictionary_list;
+    for (const ActiveDevice& record : remaining)
         record.instance->ask_reader_to_stop();
-    for (const ActiveDevice& record : open_windows)
+    for (const ActiveDevice& record : remaining)
         record.instance->close_device();
     platform.end_program(0);
     return true;

@@ -49,19 +49,33 @@ int unclipped_ink_width(const QString& text, const QFont& font)
 
 class DeviceWindowTest : public AppFixture {
 protected:
-    // Opens the window of a lone sensor and waits until its reader runs.
+    // Opens the window of a lone sensor and watches its display.
     DeviceWindow* open_lone_sensor(PtySensor*& sensor)
     {
         sensor = &plug_sensor(QStringLiteral("A1B2C3"));
         start_chooser();
         chooser->check_for_device_changes();
-        return window_for(sensor->slave_path());
+        DeviceWindow* window = window_for(sensor->slave_path());
+        if (window)
+            QObject::connect(window, &DeviceWindow::measurement_taken_signal, window,
+                             [this, window] { shown << window->temperature_display->text(); });
+        return window;
     }
 
-    static bool shows(DeviceWindow* window, const QString& text)
+    // Whether the display showed text after some reading since the last call.
+    // A window takes the texts in batches, so the label may already have
+    // moved on (silence empties it) by the time the event loop returns here.
+    bool shows(const QString& text)
     {
-        return wait_until([&] { return window->temperature_display->text() == text; });
+        const bool seen = wait_until([&] { return shown.mid(looked_at_).contains(text); });
+        looked_at_ = shown.size();
+        return seen;
     }
+
+    QStringList shown;
+
+private:
+    int looked_at_ = 0;
 };
 
 TEST_F(DeviceWindowTest, ShowsEachReadingInTheChosenUnit)
@@ -72,21 +86,22 @@ TEST_F(DeviceWindowTest, ShowsEachReadingInTheChosenUnit)
     ASSERT_TRUE(window->listen_thread->isRunning());
 
     sensor->send("23.456\r\n");
-    EXPECT_TRUE(shows(window, QStringLiteral("23.46 \u00b0C")));
+    EXPECT_TRUE(shows(QStringLiteral("23.46 \u00b0C")));
 
     // The unit changes with the next reading, not before.
+    const QString before_switch = window->temperature_display->text();
     window->temperature_unit_selection->setCurrentIndex(1);
-    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("23.46 \u00b0C"));
+    EXPECT_EQ(window->temperature_display->text(), before_switch);
     sensor->send("23.456\r\n");
-    EXPECT_TRUE(shows(window, QStringLiteral("74.22 \u00b0F")));
+    EXPECT_TRUE(shows(QStringLiteral("74.22 \u00b0F")));
 
     // Sensor text is shown as it came and never rendered.
     sensor->send("<h1>hi</h1>\n");
-    EXPECT_TRUE(shows(window, QStringLiteral("<h1>hi</h1>")));
+    EXPECT_TRUE(shows(QStringLiteral("<h1>hi</h1>")));
     EXPECT_EQ(window->temperature_display->textFormat(), Qt::PlainText);
 
     // Silence delivers empty texts, which empty the display.
-    EXPECT_TRUE(shows(window, QString()));
+    EXPECT_TRUE(shows(QString()));
 }
 
 TEST_F(DeviceWindowTest, EveryReadingIsDrawnWhole)
@@ -158,7 +173,7 @@ TEST_F(DeviceWindowTest, PauseChangesOnlyTheControls)
     EXPECT_FALSE(window->recording_interval_combo->isEnabled());
 
     sensor->send("21.3\r\n");
-    EXPECT_TRUE(shows(window, QStringLiteral("21.30 \u00b0C")));
+    EXPECT_TRUE(shows(QStringLiteral("21.30 \u00b0C")));
 
     window->pause_button->click();
     EXPECT_TRUE(window->paused_label->isHidden());
@@ -221,7 +236,7 @@ TEST_F(DeviceWindowTest, ClosingStopsTheReaderClosesThePortAndMayRepeat)
     DeviceWindow* window = open_lone_sensor(sensor);
     ASSERT_NE(window, nullptr);
     sensor->send("20.00\n");
-    ASSERT_TRUE(shows(window, QStringLiteral("20.00 \u00b0C")));
+    ASSERT_TRUE(shows(QStringLiteral("20.00 \u00b0C")));
 
     int closed = 0;
     QObject::connect(window, &DeviceWindow::device_closed_signal, [&] { ++closed; });
@@ -239,24 +254,27 @@ TEST_F(DeviceWindowTest, UnpluggedSensorFallsQuietAndTheWindowStaysOpen)
     DeviceWindow* window = open_lone_sensor(sensor);
     ASSERT_NE(window, nullptr);
     // Counted as they are emitted, so none is still on its way when counted.
-    std::atomic<int> texts{0};
+    std::atomic<int> emissions{0};
     QObject::connect(
         window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window->listen_thread.get(),
-        [&texts] { ++texts; }, Qt::DirectConnection);
+        [&emissions] { ++emissions; }, Qt::DirectConnection);
+    int links_lost = 0;
+    QObject::connect(window->listen_thread.get(), &ListenThread::link_lost_signal, window, [&] { ++links_lost; });
     sensor->send("19.5\n");
-    ASSERT_TRUE(shows(window, QStringLiteral("19.50 \u00b0C")));
+    ASSERT_TRUE(shows(QStringLiteral("19.50 \u00b0C")));
 
     sensor->hang_up();
-    // The reader closes the port at the failed read; the sensor keeps its own end.
-    ASSERT_TRUE(wait_until([&] { return descriptors_open_on(sensor->slave_path()) == 1; }));
-    const int texts_at_close = texts;
+    ASSERT_TRUE(wait_until([&] { return links_lost == 1; }));
+    // The reader closed its port before telling; the sensor keeps its own end.
+    EXPECT_EQ(descriptors_open_on(sensor->slave_path()), 1);
+    const int emissions_at_loss = emissions;
     EXPECT_TRUE(window->device_window->isVisible());
     EXPECT_TRUE(window->listen_thread->isRunning());
 
     window->device_window->close();
     EXPECT_TRUE(window->listen_thread->isFinished());
     EXPECT_FALSE(window->serial_instance->isOpen());
-    EXPECT_EQ(texts, texts_at_close);
+    EXPECT_EQ(emissions, emissions_at_loss);
 }
 
 }  // namespace

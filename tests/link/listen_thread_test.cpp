@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,12 +27,28 @@ struct ScriptedReader {
         script->stop_reading = [this] { reader->com_port_connected = false; };
         // Each wait takes a millisecond of the script's time.
         script->before_each_wait = [this] { clock.advance_us(1000); };
+        // Kept on the reader's thread after its last touch of the script, in
+        // a way ThreadSanitizer sees (QThread's own hand-over is hidden in Qt).
+        QObject::connect(
+            reader.get(), &QThread::finished, reader.get(), [this] { run_over.set_value(); }, Qt::DirectConnection);
         QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver, [this] {
             ++calls;
             const std::vector<ArrivedMeasurement> batch = reader->take_measurements();
             empty_calls += batch.empty();
             taken.insert(taken.end(), batch.begin(), batch.end());
         });
+    }
+
+    // Waits for the script to run out; taking texts meanwhile runs this
+    // thread's event loop, otherwise nothing is taken until the end.
+    bool wait_for_end(bool take_meanwhile)
+    {
+        const std::future<void> over = run_over.get_future();
+        const auto ended = [&over] { return over.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        const bool in_time = take_meanwhile
+            ? wait_until(ended)
+            : over.wait_for(std::chrono::milliseconds(wait_bound_ms)) == std::future_status::ready;
+        return in_time && reader->wait(wait_bound_ms);
     }
 
     QStringList texts() const
@@ -42,6 +60,7 @@ struct ScriptedReader {
     }
 
     ManualClock clock;
+    std::promise<void> run_over;
     ScriptedSource* script = nullptr;
     std::unique_ptr<ListenThread> reader;
     QObject receiver;
@@ -74,8 +93,7 @@ TEST_F(ListenThreadTest, TextsWaitingTogetherCostTheOwnerOneCallAndKeepTheirArri
     const std::int64_t start_us = rig.clock.now_us();
     EXPECT_EQ(rig.reader->serial_instance, nullptr);
     rig.reader->start();
-    // This thread takes nothing until the script has run out.
-    ASSERT_TRUE(rig.reader->wait(wait_bound_ms));
+    ASSERT_TRUE(rig.wait_for_end(false));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(rig.calls, 1);
@@ -89,7 +107,7 @@ TEST_F(ListenThreadTest, AnOwnerTakingTextsWhileTheyArriveGetsEachOnceInOrder)
     QStringList sent;
     ScriptedReader rig(numbered_lines(2000, sent));
     rig.reader->start();
-    ASSERT_TRUE(wait_until([&rig] { return rig.reader->isFinished(); }));
+    ASSERT_TRUE(rig.wait_for_end(true));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(rig.texts(), sent);
@@ -185,7 +203,7 @@ TEST_F(ListenThreadTest, TheLinkLostComesAfterTheTextsReadBeforeIt)
         texts_at_loss = rig.texts();
     });
     rig.reader->start();
-    ASSERT_TRUE(rig.reader->wait(wait_bound_ms));
+    ASSERT_TRUE(rig.wait_for_end(false));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(losses, 1);

@@ -1,8 +1,11 @@
 #include "XlsxReader.h"
 
+#include "SheetRowXml.h"
+
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -14,14 +17,6 @@ struct XlsxReader::Archive {
 namespace {
 
 constexpr std::string_view chart_type = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
-
-pugi::xml_document parse(const std::string& xml)
-{
-    pugi::xml_document document;
-    if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata))
-        throw std::runtime_error("unreadable XML");
-    return document;
-}
 
 std::string folder_of(const std::string& part)
 {
@@ -41,72 +36,7 @@ std::string resolve(const std::string& source_part, std::string target)
     return folder + target;
 }
 
-std::size_t column_of(std::string_view reference)
-{
-    std::size_t column = 0;
-    for (char c : reference) {
-        if (c < 'A' || c > 'Z')
-            break;
-        column = column * 26 + static_cast<std::size_t>(c - 'A' + 1);
-    }
-    return column;
-}
-
-void append_utf8(std::string& out, unsigned code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-double parse_number(std::string_view text)
-{
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        throw std::runtime_error("not a number: " + std::string(text));
-    return value;
-}
-
-std::string text_of_runs(const pugi::xml_node& node)
-{
-    if (pugi::xml_node t = node.child("t"))
-        return decode_cell_text(t.text().get());
-    std::string text;
-    for (pugi::xml_node run : node.children("r"))
-        text += decode_cell_text(run.child("t").text().get());
-    return text;
-}
-
 }  // namespace
-
-std::string decode_cell_text(std::string_view text)
-{
-    const auto is_hex = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    };
-    std::string plain;
-    for (std::size_t i = 0; i < text.size();) {
-        const bool escape = text.size() - i >= 7 && text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_'
-            && is_hex(text[i + 2]) && is_hex(text[i + 3]) && is_hex(text[i + 4]) && is_hex(text[i + 5]);
-        if (!escape) {
-            plain += text[i++];
-            continue;
-        }
-        unsigned code = 0;
-        std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
-        append_utf8(plain, code);
-        i += 7;
-    }
-    return plain;
-}
 
 std::string column_letters(std::size_t column)
 {
@@ -123,11 +53,11 @@ XlsxReader::XlsxReader(const std::string& path)
     archive_->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive_->zip)
         throw std::runtime_error("cannot open " + path);
-    const auto workbook_relations = parse(entry("xl/_rels/workbook.xml.rels"));
+    const auto workbook_relations = parse_xml(entry("xl/_rels/workbook.xml.rels"));
     for (pugi::xml_node relation : workbook_relations.document_element().children("Relationship")) {
         const std::string type = relation.attribute("Type").value();
         if (type.size() > 14 && type.substr(type.size() - 14) == "/sharedStrings") {
-            const auto strings = parse(entry(resolve("xl/workbook.xml", relation.attribute("Target").value())));
+            const auto strings = parse_xml(entry(resolve("xl/workbook.xml", relation.attribute("Target").value())));
             for (pugi::xml_node item : strings.document_element().children("si"))
                 shared_strings_.push_back(text_of_runs(item));
         }
@@ -170,7 +100,7 @@ XlsxReader::EntryInfo XlsxReader::entry_info(const std::string& name) const
 std::vector<std::string> XlsxReader::sheet_names() const
 {
     std::vector<std::string> names;
-    const auto workbook = parse(entry("xl/workbook.xml"));
+    const auto workbook = parse_xml(entry("xl/workbook.xml"));
     for (pugi::xml_node sheet : workbook.document_element().child("sheets").children("sheet"))
         names.emplace_back(sheet.attribute("name").value());
     return names;
@@ -178,8 +108,8 @@ std::vector<std::string> XlsxReader::sheet_names() const
 
 std::string XlsxReader::sheet_part(const std::string& sheet) const
 {
-    const auto workbook = parse(entry("xl/workbook.xml"));
-    const auto relations = parse(entry("xl/_rels/workbook.xml.rels"));
+    const auto workbook = parse_xml(entry("xl/workbook.xml"));
+    const auto relations = parse_xml(entry("xl/_rels/workbook.xml.rels"));
     const std::string id = workbook.document_element()
                                .child("sheets")
                                .find_child_by_attribute("sheet", "name", sheet.c_str())
@@ -211,23 +141,8 @@ void XlsxReader::for_each_row(const std::string& sheet,
             continue;
         const auto tag_end = xml.find('>', start);
         const auto end = xml[tag_end - 1] == '/' ? tag_end + 1 : xml.find("</row>", tag_end) + 6;
-        const auto fragment = parse(xml.substr(start, end - start));
-        const pugi::xml_node row_node = fragment.document_element();
-        Row row;
-        for (pugi::xml_node c : row_node.children("c")) {
-            const std::string_view type = c.attribute("t").value();
-            Cell cell{std::monostate{}, c.attribute("s").value()};
-            if (type == "inlineStr")
-                cell.value = text_of_runs(c.child("is"));
-            else if (type == "s")
-                cell.value = shared_strings_.at(c.child("v").text().as_uint());
-            else if (type == "str" || type == "e")
-                cell.value = decode_cell_text(c.child("v").text().get());
-            else if (c.child("v"))
-                cell.value = parse_number(c.child("v").text().get());
-            row[column_of(c.attribute("r").value())] = cell;
-        }
-        visit(row_node.attribute("r").as_ullong(), row);
+        const auto [number, row] = read_row(std::string_view(xml).substr(start, end - start), shared_strings_);
+        visit(number, row);
         start = end - 1;
     }
 }
@@ -245,7 +160,7 @@ std::map<std::string, XlsxReader::Cell> XlsxReader::cells(const std::string& she
 std::vector<std::string> XlsxReader::chart_parts() const
 {
     std::vector<std::string> parts;
-    const auto types = parse(entry("[Content_Types].xml"));
+    const auto types = parse_xml(entry("[Content_Types].xml"));
     for (pugi::xml_node type : types.document_element().children("Override"))
         if (type.attribute("ContentType").value() == chart_type)
             parts.push_back(std::string(type.attribute("PartName").value()).substr(1));
@@ -256,7 +171,7 @@ std::vector<std::string> XlsxReader::chart_formulas() const
 {
     std::vector<std::string> formulas;
     for (const std::string& part : chart_parts()) {
-        const auto chart = parse(entry(part));
+        const auto chart = parse_xml(entry(part));
         for (const pugi::xpath_node& f : chart.select_nodes("//c:ser//c:f"))
             formulas.emplace_back(f.node().text().get());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellValue.h"
+#include "SheetRowXml.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A small reader of saved workbooks for tests, written apart from the
@@ -16,11 +18,8 @@
 // template and common spreadsheet programs produce (unprefixed SpreadsheetML).
 class XlsxReader {
 public:
-    struct Cell {
-        CellValue value;
-        std::string style;  // the s attribute, "" when none
-    };
-    using Row = std::map<std::size_t, Cell>;  // by column, A = 1
+    using Cell = SheetCell;
+    using Row = SheetRow;
 
     struct EntryInfo {
         std::uint16_t method = 0;
@@ -64,8 +63,5 @@ private:
     std::unique_ptr<Archive> archive_;
     std::vector<std::string> shared_strings_;
 };
-
-// Undoes the _xHHHH_ escapes of cell text.
-std::string decode_cell_text(std::string_view text);
 
 std::string column_letters(std::size_t column);

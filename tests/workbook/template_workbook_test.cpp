@@ -212,6 +212,19 @@ TEST(TemplateWorkbook, TextsOfAnyKindReadBackAsTheyWere)
     EXPECT_EQ(rows_from(reader, "TempData", 3), rows);
 }
 
+TEST(TemplateWorkbook, MalformedUtf8ReadsBackReplacedInEveryKindOfCell)
+{
+    // A cut sequence, a byte that never begins one, an encoded surrogate.
+    const std::string malformed = "23\xC3 \xFF \xED\xA0\x80";
+    const std::string replaced = "23\uFFFD \uFFFD \uFFFD\uFFFD\uFFFD";
+    TempFolder folder;
+    save_recording(folder.file("malformed.xlsx"), {{malformed, 1.0, 2.0, malformed}}, malformed, malformed);
+
+    const auto cells = XlsxReader(folder.file("malformed.xlsx")).cells("TempData");
+    for (const char* cell : {"B1", "D1", "A3", "D3"})
+        EXPECT_EQ(text_of(cells.at(cell)), replaced) << cell;
+}
+
 TEST(TemplateWorkbook, TemperaturesThatAreNotFiniteAreWrittenAsText)
 {
     const double inf = std::numeric_limits<double>::infinity();
