@@ -186,7 +186,7 @@ std::vector<XlsxReader::ValueAxisSeen> XlsxReader::chart_value_axes() const
         return value ? std::optional<double>(value.as_double()) : std::nullopt;
     };
     for (const std::string& part : chart_parts()) {
-        const auto chart = parse(entry(part));
+        const auto chart = parse_xml(entry(part));
         for (const pugi::xpath_node& found : chart.select_nodes("//c:valAx")) {
             const pugi::xml_node axis = found.node();
             const std::string position = axis.child("c:axPos").attribute("val").value();
@@ -205,6 +205,6 @@ std::vector<std::string> XlsxReader::chart_blanks() const
 {
     std::vector<std::string> blanks;
     for (const std::string& part : chart_parts())
-        blanks.emplace_back(parse(entry(part)).select_node("//c:dispBlanksAs").node().attribute("val").value());
+        blanks.emplace_back(parse_xml(entry(part)).select_node("//c:dispBlanksAs").node().attribute("val").value());
     return blanks;
 }
