@@ -157,14 +157,20 @@ void ChooseDevice::device_selected()
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
     if (location)
         device_window->device_window->move(to_whole_pixels(*location));
+    // Recorded before the port opens: checks that run while its failure box
+    // is open must not offer the sensor again.
     active_devices_dictionary_list.push_back({device.com_port, device_window, location});
+    device_window->open_port();
     check_for_device_changes();
 }
 
-void ChooseDevice::device_closed_signal_received(const QString& com_port)
+void ChooseDevice::device_closed_signal_received(const QString&)
 {
+    // The window that closed, not the port name: two windows may have held
+    // the same port name over time.
+    const QObject* closing = sender();
     const auto record = std::find_if(active_devices_dictionary_list.begin(), active_devices_dictionary_list.end(),
-                                     [&](const ActiveDevice& active) { return active.com_port == com_port; });
+                                     [&](const ActiveDevice& active) { return active.instance == closing; });
     if (record != active_devices_dictionary_list.end()) {
         DeviceWindow* closed = record->instance;
         active_devices_dictionary_list.erase(record);

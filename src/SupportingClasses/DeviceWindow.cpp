@@ -75,7 +75,6 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     device_window->show();
     pause_reading = false;
     record_active = false;
-    open_port();
 }
 
 DeviceWindow::~DeviceWindow()

@@ -51,6 +51,10 @@ public:
     bool record_active = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Opens the port and starts the reader, or shows why it could not. Kept
+    // out of the constructor so the chooser records the window first: while
+    // the failure box is open its port already counts as taken.
+    void open_port();
     void close_device();
     // Throws workbook_error with a reason a user can read.
     void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
@@ -70,7 +74,6 @@ public slots:
 private:
     void find_form_widgets();
     void set_up_graph();
-    void open_port();
     void show_open_failure(const QString& reason);
     void stop_reader();
 };

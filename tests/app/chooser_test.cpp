@@ -104,6 +104,48 @@ TEST_F(ChooserTest, UnpluggedAndReplugged)
     EXPECT_EQ(list_items(), QStringList{no_device});
 }
 
+// A sensor unplugged and plugged back while its window's failure box is open
+// used to get a second window, and closing the failed one then removed the
+// working one's record.
+TEST_F(ChooserTest, AWindowWhoseFailureBoxIsOpenAlreadyCountsAsOpen)
+{
+    start_chooser();
+    chooser->check_for_device_changes();
+    const QString missing = QStringLiteral("/dev/caldrix-no-such-port");
+    ports.plug(missing, QStringLiteral("X1"));
+
+    std::vector<std::size_t> records_while_open;
+    QStringList items_while_open;
+    ModalResponder responder([&](QWidget* modal) {
+        records_while_open.push_back(chooser->active_devices_dictionary_list.size());
+        ports.unplug(missing);
+        chooser->check_for_device_changes();
+        ports.plug(missing, QStringLiteral("X1"));
+        chooser->check_for_device_changes();
+        items_while_open = list_items();
+        qobject_cast<QMessageBox*>(modal)->accept();
+    });
+    chooser->check_for_device_changes();  // the lone sensor opens by itself
+
+    EXPECT_EQ(responder.seen, 1);
+    EXPECT_EQ(records_while_open, std::vector<std::size_t>{1});
+    EXPECT_EQ(items_while_open, QStringList{QStringLiteral("Displaying Connected Device")});
+    ASSERT_EQ(chooser->active_devices_dictionary_list.size(), 1u);
+
+    // A working window under the same name after the failed one: closing the
+    // failed one removes its own record only.
+    DeviceWindow* failed = window_for(missing);
+    PtySensor& sensor = plug_sensor(QStringLiteral("S1"));
+    chooser->check_for_device_changes();
+    pick(item_for(sensor, QStringLiteral("S1")));
+    DeviceWindow* working = window_for(sensor.slave_path());
+    ASSERT_NE(working, nullptr);
+    chooser->active_devices_dictionary_list.back().com_port = missing;  // as if the sensor came back under it
+    failed->device_window->close();
+    ASSERT_EQ(chooser->active_devices_dictionary_list.size(), 1u);
+    EXPECT_EQ(chooser->active_devices_dictionary_list.front().instance, working);
+}
+
 TEST_F(ChooserTest, AnotherOrderOfTheSameSensorsIsNoChange)
 {
     plug_sensor(QStringLiteral("S1"));
