@@ -73,11 +73,15 @@ void ListenThread::close_thread_signal_received()
 void ListenThread::run()
 {
     LineFramer framer;
+    bool link_lost = false;
     while (com_port_connected.load()) {
         if (const std::optional<QString> text = read_measurement(*serial_instance, framer)) {
             emit obtained_measurement_signal(*text);
         } else {
             close_connection(*serial_instance);
+            if (!link_lost)
+                emit link_lost_signal();
+            link_lost = true;
             msleep(pause_after_failure_ms);
         }
     }

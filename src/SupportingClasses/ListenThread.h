@@ -10,7 +10,8 @@ class QSerialPort;
 // text per read: a read ends at a line feed, after 0.1 s without a byte or
 // after LineFramer::max_read_bytes bytes; its last character is dropped.
 // A failed read (unplugged sensor, closed port) closes the port, emits
-// nothing and pauses about 0.1 s before the next turn.
+// link_lost_signal the first time in a run and pauses about 0.1 s before
+// the next turn.
 //
 // A QSerialPort may only be used from the thread it belongs to. The owner's
 // contract, on the thread that opened the port:
@@ -34,6 +35,8 @@ public:
 
 signals:
     void obtained_measurement_signal(const QString& measurement_text);
+    // Once per loss: no measurement text follows it.
+    void link_lost_signal();
 
 public slots:
     // Only asks QThread to quit: run() has no event loop, so the reading

@@ -155,7 +155,11 @@ TEST_F(ListenThreadTest, AskingTheThreadToQuitDoesNotStopTheReading)
 TEST_F(ListenThreadTest, AHangUpClosesThePortAndEndsTheTexts)
 {
     SensorReader rig;
-    rig.start();
+    rig.make_reader();
+    QObject receiver;
+    int losses = 0;
+    QObject::connect(rig.reader.get(), &ListenThread::link_lost_signal, &receiver, [&] { ++losses; });
+    rig.reader->start();
     rig.sensor.send("23.45\n");
     ASSERT_TRUE(rig.wait_for_text(QStringLiteral("23.45")));
     // Unplugged in the middle of a line: its bytes are lost.
@@ -170,6 +174,8 @@ TEST_F(ListenThreadTest, AHangUpClosesThePortAndEndsTheTexts)
     QTest::qWait(500);
     EXPECT_EQ(rig.texts.size(), texts_at_close);
     EXPECT_TRUE(rig.reader->isRunning());
+    // Told once, however many turns have failed since.
+    EXPECT_EQ(losses, 1);
 
     ASSERT_TRUE(rig.stop());
     EXPECT_FALSE(rig.port->isOpen());
@@ -185,7 +191,11 @@ TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
         // Hang up before the first read, during the first, and after a line.
         if (round % 3 == 0)
             rig.sensor.hang_up();
-        rig.start();
+        rig.make_reader();
+        QObject receiver;
+        int losses = 0;
+        QObject::connect(rig.reader.get(), &ListenThread::link_lost_signal, &receiver, [&] { ++losses; });
+        rig.reader->start();
         if (round % 3 == 2) {
             rig.sensor.send("23.45\n");
             ASSERT_TRUE(rig.wait_for_text(QStringLiteral("23.45")));
@@ -194,5 +204,7 @@ TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
         ASSERT_TRUE(wait_until([&rig] { return rig.port_closed_by_reader(); }));
         ASSERT_TRUE(rig.stop());
         EXPECT_FALSE(rig.port->isOpen());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(losses, 1);
     }
 }
