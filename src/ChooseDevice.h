@@ -3,6 +3,7 @@
 #include "COMportConnection.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
+#include "ReturningSensors.h"
 #include "WindowPlacement.h"
 
 #include <QMainWindow>
@@ -77,6 +78,10 @@ public slots:
 
 private:
     QSize chooser_size() const;
+    // The found sensors that belong to windows waiting for their sensor,
+    // each with the index of its window's record.
+    std::vector<std::pair<std::size_t, DeviceEntry>> returning_sensors(const DeviceDictionary& found_now) const;
+    void reconnect_waiting_windows(const DeviceDictionary& found_now);
 };
 
 // The About box's text: fifteen lines.

@@ -43,6 +43,8 @@ public:
     QComboBox* recording_interval_combo = nullptr;
     QLabel* temperature_display = nullptr;
     QLabel* paused_label = nullptr;
+    // Where paused_label stands: says so while the sensor is away.
+    QLabel* link_state_label = nullptr;
     QLineEdit* custom_note_line_edit = nullptr;
     QPushButton* save_button = nullptr;
     QPushButton* clear_button = nullptr;
@@ -56,6 +58,15 @@ public:
     // the failure box is open its port already counts as taken.
     void open_port();
     void close_device();
+
+    // The reader lost the link: the window stopped it, closed the port and
+    // waits for the sensor to come back. Recording goes on meanwhile.
+    bool waiting_for_sensor() const { return waiting_for_sensor_; }
+    // Reopens the sensor's port, under port_name (the sensor may come back
+    // under another), and reads on; the recording carries on. Only while
+    // waiting. False when the port does not open: the window says it is
+    // reconnecting and still waits, so the next check can try again.
+    bool reconnect(const QString& port_name);
     // Throws workbook_error with a reason a user can read.
     void write_to_excel_from_template(const QString& template_path, const RowSource& export_rows,
                                       const QString& save_location, const QString& custom_note);
@@ -70,10 +81,17 @@ public slots:
     void record_button_pressed();
     void clear_recorded_data();
     void save_data_to_excel();
+    void link_lost_signal_received();
 
 private:
     void find_form_widgets();
     void set_up_graph();
+    void show_title();
+    void make_link_state_label();
+    void start_reader();
     void show_open_failure(const QString& reason);
+    void show_link_state(const QString& text);
     void stop_reader();
+
+    bool waiting_for_sensor_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
 
@@ -141,32 +142,27 @@ TEST_F(DeviceWindowTest, ClosingStopsTheReaderClosesThePortAndMayRepeat)
     EXPECT_EQ(closed, 2);
 }
 
-TEST_F(DeviceWindowTest, UnpluggedSensorFallsQuietAndTheWindowStaysOpen)
+TEST_F(DeviceWindowTest, UnpluggedSensorStopsTheReaderAndTheWindowStaysOpen)
 {
     PtySensor* sensor = nullptr;
     DeviceWindow* window = open_lone_sensor(sensor);
     ASSERT_NE(window, nullptr);
-    QObject receiver;
-    int texts = 0;
-    QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, &receiver,
-                     [&] { ++texts; });
+    const QPointer<ListenThread> reader = window->listen_thread.get();
     sensor->send("19.5\n");
     ASSERT_TRUE(shows(window, QStringLiteral("19.50 \u00b0C")));
 
     sensor->hang_up();
-    // A hung-up port gives no more texts: wait for a quiet stretch.
-    const bool fell_quiet = wait_until([&] {
-        const int before = texts;
-        wait_until([] { return false; }, 300);
-        return texts == before;
-    });
-    EXPECT_TRUE(fell_quiet);
+    ASSERT_TRUE(wait_until([&] { return window->waiting_for_sensor(); }));
+    EXPECT_TRUE(reader.isNull()) << "joined and gone, its port closed";
+    EXPECT_EQ(window->serial_instance, nullptr);
     EXPECT_TRUE(window->device_window->isVisible());
-    EXPECT_TRUE(window->listen_thread->isRunning());
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("19.50 \u00b0C"));
+    EXPECT_FALSE(window->temperature_display->isEnabled());
 
+    QStringList closed;
+    QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) { closed << port; });
     window->device_window->close();
-    EXPECT_TRUE(window->listen_thread->isFinished());
-    EXPECT_FALSE(window->serial_instance->isOpen());
+    EXPECT_EQ(closed, QStringList{sensor->slave_path()});
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+#include "AppFixture.h"
+#include "ChooserList.h"
+#include "ExportRows.h"
+#include "ListenThread.h"
+#include "RecordingFunctions.h"
+#include "XlsxReader.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString disconnected = QStringLiteral("Sensor disconnected");
+const QString reconnecting = QStringLiteral("Reconnecting\u2026");
+
+// Sensors that go and come back, on pseudo-terminals behind the fake port
+// list. A sensor can come back under a name of the test's choosing: the
+// names are symbolic links in a folder of the test's own, as udev's
+// /dev/serial/by-id names are.
+class ReconnectTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(names.isValid());
+        // Each clock reading moves on 0.15 s, so every reading is recorded at "100ms".
+        clock.set_tick_us(150'000);
+    }
+
+    PtySensor& new_pty()
+    {
+        sensors.push_back(std::make_unique<PtySensor>());
+        return *sensors.back();
+    }
+
+    // The name `name` now leads to pty (or to nothing, without one).
+    QString link(const QString& name, const PtySensor* pty)
+    {
+        const QString path = names.filePath(name);
+        QFile::remove(path);
+        if (pty) {
+            EXPECT_TRUE(QFile::link(pty->slave_path(), path));
+        }
+        return path;
+    }
+
+    // Plugs a new sensor in under `name` with this serial number.
+    PtySensor& plug_under(const QString& name, const std::optional<QString>& serial_number)
+    {
+        PtySensor& pty = new_pty();
+        const QString path = link(name, &pty);
+        ports.unplug(path);
+        ports.plug(path, serial_number);
+        return pty;
+    }
+
+    // The chooser's item of the sensor under `name`.
+    QString item_under(const QString& name, const QString& serial_text) const
+    {
+        return shown_port_name(names.filePath(name), OsKind::Posix) + QStringLiteral(", Serial Number: ") + serial_text;
+    }
+
+    // Opens the window of a lone sensor, as the chooser's check does.
+    DeviceWindow* open_lone(const QString& port)
+    {
+        start_chooser();
+        chooser->check_for_device_changes();
+        DeviceWindow* window = window_for(port);
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    // Pulls the cable: the sensor's terminal hangs up and the system stops listing it.
+    void unplug(PtySensor& pty, const QString& port)
+    {
+        pty.hang_up();
+        ports.unplug(port);
+    }
+
+    static bool waits(DeviceWindow* window)
+    {
+        return wait_until([window] { return window->waiting_for_sensor(); });
+    }
+
+    static std::size_t rows(DeviceWindow* window)
+    {
+        return window->recording_functions->current_recorded_data_list().size();
+    }
+
+    // Sends readings and waits until the window has recorded them all.
+    static bool send_and_record(DeviceWindow* window, PtySensor& pty, const QStringList& readings)
+    {
+        const std::size_t expected = rows(window) + static_cast<std::size_t>(readings.size());
+        for (const QString& reading : readings)
+            pty.send(reading.toUtf8() + "\r\n");
+        return wait_until([&] { return rows(window) == expected; });
+    }
+
+    static void expect_link_state(DeviceWindow* window, const QString& text)
+    {
+        EXPECT_TRUE(window->waiting_for_sensor());
+        EXPECT_FALSE(window->link_state_label->isHidden());
+        EXPECT_EQ(window->link_state_label->text(), text);
+        EXPECT_TRUE(window->paused_label->isHidden());
+        EXPECT_FALSE(window->temperature_display->isEnabled()) << "the last reading is greyed";
+        EXPECT_EQ(window->listen_thread, nullptr);
+        EXPECT_EQ(window->serial_instance, nullptr);
+    }
+
+    static void expect_reading(DeviceWindow* window)
+    {
+        EXPECT_FALSE(window->waiting_for_sensor());
+        EXPECT_TRUE(window->link_state_label->isHidden());
+        EXPECT_TRUE(window->temperature_display->isEnabled());
+        ASSERT_NE(window->listen_thread, nullptr);
+        EXPECT_TRUE(window->listen_thread->isRunning());
+    }
+
+    QTemporaryDir names;
+};
+
+TEST_F(ReconnectTest, UnpluggedWhileRecordingThenBackUnderANewNameInTheSameRecording)
+{
+    PtySensor& first = plug_under(QStringLiteral("first"), QStringLiteral("S1"));
+    const QString first_port = names.filePath(QStringLiteral("first"));
+    DeviceWindow* window = open_lone(first_port);
+    ASSERT_NE(window, nullptr);
+    ModalResponder no_box([](QWidget* modal) { modal->close(); });
+    window->begin_recording_button->click();
+    ASSERT_TRUE(send_and_record(window, first, {QStringLiteral("20.5"), QStringLiteral("21.0")}));
+    ASSERT_TRUE(wait_until([&] { return window->temperature_display->text() == QStringLiteral("21.00 \u00b0C"); }));
+    const std::int64_t started_at = window->recording_functions->current_recorded_data_list()[0].time_us();
+
+    unplug(first, first_port);
+    ASSERT_TRUE(waits(window));
+    expect_link_state(window, disconnected);
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("21.00 \u00b0C"));
+    EXPECT_TRUE(window->record_active);
+    EXPECT_EQ(rows(window), 2u);
+    chooser->check_for_device_changes();
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+
+    // Back under another name: the window takes it up at the next check, and
+    // the chooser does not offer it.
+    PtySensor& back = plug_under(QStringLiteral("second"), QStringLiteral("S1"));
+    const QString second_port = names.filePath(QStringLiteral("second"));
+    chooser->check_for_device_changes();
+    expect_reading(window);
+    EXPECT_EQ(window->com_port, second_port);
+    EXPECT_EQ(window->device_window->windowTitle(), second_port + QStringLiteral(", Serial Number: S1"));
+    EXPECT_EQ(window_for(second_port), window);
+    EXPECT_EQ(chooser->active_devices_dictionary_list.size(), 1u);
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+    EXPECT_NE(window->temperature_display->text(), QStringLiteral("21.00 \u00b0C")) << "no stale reading as live";
+
+    ASSERT_TRUE(send_and_record(window, back, {QStringLiteral("22.5"), QStringLiteral("23.0")}));
+    const RecordedRows& recording = window->recording_functions->current_recorded_data_list();
+    EXPECT_EQ(recording[0].time_us(), started_at);
+    std::vector<double> celsius;
+    for (const RecordedRow& row : recording)
+        celsius.push_back(row.celsius());
+    EXPECT_EQ(celsius, (std::vector<double>{20.5, 21.0, 22.5, 23.0}));
+    EXPECT_GT(recording[2].seconds_since_start(), recording[1].seconds_since_start());
+    // The plot breaks where the sensor was away.
+    EXPECT_EQ(window->recording_functions->stretch_start_rows(), std::vector<std::size_t>{2});
+    EXPECT_EQ(window->recording_functions->data_line()->stretch_starts(), std::vector<int>{2});
+    EXPECT_EQ(no_box.seen, 0);
+}
+
+TEST_F(ReconnectTest, ASensorWithoutSerialNumberComesBackOnlyUnderItsName)
+{
+    PtySensor& first = plug_under(QStringLiteral("plain"), std::nullopt);
+    const QString port = names.filePath(QStringLiteral("plain"));
+    DeviceWindow* window = open_lone(port);
+    ASSERT_NE(window, nullptr);
+    unplug(first, port);
+    ASSERT_TRUE(waits(window));
+
+    // Another sensor without a serial number, under another name, is not this one.
+    PtySensor& other = plug_under(QStringLiteral("other"), std::nullopt);
+    chooser->check_for_device_changes();
+    expect_link_state(window, disconnected);
+    EXPECT_EQ(
+        list_items(),
+        (QStringList{QStringLiteral("Select Device"), item_under(QStringLiteral("other"), QStringLiteral("Unknown"))}));
+    other.hang_up();
+    ports.unplug(names.filePath(QStringLiteral("other")));
+
+    PtySensor& back = plug_under(QStringLiteral("plain"), std::nullopt);
+    chooser->check_for_device_changes();
+    expect_reading(window);
+    EXPECT_EQ(window->com_port, port);
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+    back.send("19.25\n");
+    EXPECT_TRUE(wait_until([&] { return window->temperature_display->text() == QStringLiteral("19.25 \u00b0C"); }));
+}
+
+TEST_F(ReconnectTest, TwoSensorsThatSwapNamesWhileBothWindowsWait)
+{
+    start_chooser();
+    chooser->check_for_device_changes();
+    PtySensor& a = plug_under(QStringLiteral("a"), QStringLiteral("S1"));
+    PtySensor& b = plug_under(QStringLiteral("b"), QStringLiteral("S2"));
+    const QString a_port = names.filePath(QStringLiteral("a"));
+    const QString b_port = names.filePath(QStringLiteral("b"));
+    chooser->check_for_device_changes();
+    pick(item_under(QStringLiteral("a"), QStringLiteral("S1")));
+    pick(item_under(QStringLiteral("b"), QStringLiteral("S2")));
+    DeviceWindow* s1 = window_for(a_port);
+    DeviceWindow* s2 = window_for(b_port);
+    ASSERT_TRUE(s1 && s2);
+
+    unplug(a, a_port);
+    unplug(b, b_port);
+    ASSERT_TRUE(waits(s1) && waits(s2));
+    chooser->check_for_device_changes();
+
+    PtySensor& s2_back = plug_under(QStringLiteral("a"), QStringLiteral("S2"));
+    PtySensor& s1_back = plug_under(QStringLiteral("b"), QStringLiteral("S1"));
+    chooser->check_for_device_changes();
+    expect_reading(s1);
+    expect_reading(s2);
+    EXPECT_EQ(s1->com_port, b_port);
+    EXPECT_EQ(s2->com_port, a_port);
+    EXPECT_EQ(window_for(a_port), s2);
+    EXPECT_EQ(window_for(b_port), s1);
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Devices")});
+
+    s1_back.send("11.00\n");
+    s2_back.send("22.00\n");
+    EXPECT_TRUE(wait_until([&] { return s1->temperature_display->text() == QStringLiteral("11.00 \u00b0C"); }));
+    EXPECT_TRUE(wait_until([&] { return s2->temperature_display->text() == QStringLiteral("22.00 \u00b0C"); }));
+}
+
+TEST_F(ReconnectTest, AReopenThatFailsIsTriedAgainAtTheNextChecksWithoutABox)
+{
+    PtySensor& first = plug_under(QStringLiteral("flaky"), QStringLiteral("F1"));
+    const QString port = names.filePath(QStringLiteral("flaky"));
+    DeviceWindow* window = open_lone(port);
+    ASSERT_NE(window, nullptr);
+    ModalResponder boxes([](QWidget* modal) { modal->close(); });
+    first.hang_up();
+    ASSERT_TRUE(waits(window));
+
+    // Listed again, but its port does not open yet (the name leads nowhere).
+    link(QStringLiteral("flaky"), nullptr);
+    for (int check = 0; check < 3; ++check) {
+        chooser->check_for_device_changes();
+        expect_link_state(window, reconnecting);
+        EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+    }
+
+    PtySensor& back = new_pty();
+    link(QStringLiteral("flaky"), &back);
+    chooser->check_for_device_changes();
+    expect_reading(window);
+    back.send("18.50\n");
+    EXPECT_TRUE(wait_until([&] { return window->temperature_display->text() == QStringLiteral("18.50 \u00b0C"); }));
+    EXPECT_EQ(boxes.seen, 0);
+}
+
+TEST_F(ReconnectTest, PausedWhileAwayShowsTheLinkStateThenPausedAgain)
+{
+    PtySensor& first = plug_under(QStringLiteral("p"), QStringLiteral("P1"));
+    const QString port = names.filePath(QStringLiteral("p"));
+    DeviceWindow* window = open_lone(port);
+    ASSERT_NE(window, nullptr);
+    unplug(first, port);
+    ASSERT_TRUE(waits(window));
+    window->pause_button->click();
+    expect_link_state(window, disconnected);
+
+    plug_under(QStringLiteral("p"), QStringLiteral("P1"));
+    chooser->check_for_device_changes();
+    expect_reading(window);
+    EXPECT_FALSE(window->paused_label->isHidden());
+}
+
+TEST_F(ReconnectTest, ClosingAWaitingWindowListsItsSensorAgain)
+{
+    PtySensor& first = plug_under(QStringLiteral("c"), QStringLiteral("C1"));
+    const QString port = names.filePath(QStringLiteral("c"));
+    DeviceWindow* window = open_lone(port);
+    ASSERT_NE(window, nullptr);
+    first.hang_up();
+    ASSERT_TRUE(waits(window));
+    link(QStringLiteral("c"), nullptr);
+    chooser->check_for_device_changes();  // its reopen fails
+
+    window->device_window->close();
+    EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
+    EXPECT_EQ(list_items(),
+              (QStringList{QStringLiteral("Select Device"), item_under(QStringLiteral("c"), QStringLiteral("C1"))}));
+}
+
+// Every reading received while the sensor was there ends up in the saved
+// workbook, in order, across many unplug and replug cycles.
+TEST_F(ReconnectTest, ARecordingSurvivesAHundredUnplugCycles)
+{
+    constexpr int cycles = 100;
+    constexpr int readings_per_stretch = 5;
+    PtySensor* pty = &plug_under(QStringLiteral("n0"), QStringLiteral("C100"));
+    QString port = names.filePath(QStringLiteral("n0"));
+    DeviceWindow* window = open_lone(port);
+    ASSERT_NE(window, nullptr);
+    window->begin_recording_button->click();
+
+    std::vector<double> sent;
+    for (int cycle = 0; cycle <= cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        QStringList readings;
+        for (int i = 0; i < readings_per_stretch; ++i) {
+            sent.push_back(static_cast<double>(cycle * readings_per_stretch + i) / 100.0);
+            readings << QString::number(sent.back(), 'f', 2);
+        }
+        ASSERT_TRUE(send_and_record(window, *pty, readings));
+        if (cycle == cycles)
+            break;
+        unplug(*pty, port);
+        ASSERT_TRUE(waits(window));
+        // Back under the same name and under a new one, in turn.
+        const QString name = QStringLiteral("n%1").arg(cycle % 2 == 0 ? cycle + 1 : cycle);
+        pty = &plug_under(name, QStringLiteral("C100"));
+        port = names.filePath(name);
+        chooser->check_for_device_changes();
+        ASSERT_FALSE(window->waiting_for_sensor());
+    }
+    EXPECT_EQ(window->recording_functions->stretch_start_rows().size(), static_cast<std::size_t>(cycles));
+
+    const QString target = names.filePath(QStringLiteral("cycles.xlsx"));
+    window->write_to_excel_from_template(
+        qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
+        ExportRows(window->recording_functions->current_recorded_data_list(), QStringLiteral("Celcius")), target,
+        QString());
+    const auto cells = XlsxReader(target.toStdString()).cells("TempData");
+    std::vector<double> saved;
+    for (std::size_t row = 3; cells.count("C" + std::to_string(row)) > 0; ++row)
+        saved.push_back(std::get<double>(cells.at("C" + std::to_string(row)).value));
+    EXPECT_EQ(saved, sent);
+}
+
+}  // namespace
