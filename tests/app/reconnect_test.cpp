@@ -61,78 +61,85 @@ protected:
         return shown_port_name(names.filePath(name), OsKind::Posix) + QStringLiteral(", Serial Number: ") + serial_text;
     }
 
-    // Opens the window of a lone sensor, as the chooser's check does.
-    DeviceWindow* open_lone(const QString& port)
+    // A lone sensor plugged in under `name` (first, port), and its window,
+    // opened by the chooser's check.
+    void open_lone(const QString& name, const std::optional<QString>& serial_number)
     {
+        first = &plug_under(name, serial_number);
+        port = names.filePath(name);
         start_chooser();
         chooser->check_for_device_changes();
-        DeviceWindow* window = window_for(port);
-        EXPECT_NE(window, nullptr);
-        return window;
+        window = window_for(port);
+        ASSERT_NE(window, nullptr);
     }
 
     // Pulls the cable: the sensor's terminal hangs up and the system stops listing it.
-    void unplug(PtySensor& pty, const QString& port)
+    void unplug(PtySensor& pty, const QString& listed_as)
     {
         pty.hang_up();
-        ports.unplug(port);
+        ports.unplug(listed_as);
     }
 
-    static bool waits(DeviceWindow* window)
+    static bool waits(DeviceWindow* watched)
     {
-        return wait_until([window] { return window->waiting_for_sensor(); });
+        return wait_until([watched] { return watched->waiting_for_sensor(); });
     }
 
-    static std::size_t rows(DeviceWindow* window)
+    static bool shows(DeviceWindow* watched, const QString& text)
     {
-        return window->recording_functions->current_recorded_data_list().size();
+        return wait_until([&] { return watched->temperature_display->text() == text; });
+    }
+
+    static std::size_t rows(DeviceWindow* watched)
+    {
+        return watched->recording_functions->current_recorded_data_list().size();
     }
 
     // Sends readings and waits until the window has recorded them all.
-    static bool send_and_record(DeviceWindow* window, PtySensor& pty, const QStringList& readings)
+    static bool send_and_record(DeviceWindow* watched, PtySensor& pty, const QStringList& readings)
     {
-        const std::size_t expected = rows(window) + static_cast<std::size_t>(readings.size());
+        const std::size_t expected = rows(watched) + static_cast<std::size_t>(readings.size());
         for (const QString& reading : readings)
             pty.send(reading.toUtf8() + "\r\n");
-        return wait_until([&] { return rows(window) == expected; });
+        return wait_until([&] { return rows(watched) == expected; });
     }
 
-    static void expect_link_state(DeviceWindow* window, const QString& text)
+    static void expect_link_state(DeviceWindow* watched, const QString& text)
     {
-        EXPECT_TRUE(window->waiting_for_sensor());
-        EXPECT_FALSE(window->link_state_label->isHidden());
-        EXPECT_EQ(window->link_state_label->text(), text);
-        EXPECT_TRUE(window->paused_label->isHidden());
-        EXPECT_FALSE(window->temperature_display->isEnabled()) << "the last reading is greyed";
-        EXPECT_EQ(window->listen_thread, nullptr);
-        EXPECT_EQ(window->serial_instance, nullptr);
+        EXPECT_TRUE(watched->waiting_for_sensor());
+        EXPECT_FALSE(watched->link_state_label->isHidden());
+        EXPECT_EQ(watched->link_state_label->text(), text);
+        EXPECT_TRUE(watched->paused_label->isHidden());
+        EXPECT_FALSE(watched->temperature_display->isEnabled()) << "the last reading is greyed";
+        EXPECT_EQ(watched->listen_thread, nullptr);
+        EXPECT_EQ(watched->serial_instance, nullptr);
     }
 
-    static void expect_reading(DeviceWindow* window)
+    static void expect_reading(DeviceWindow* watched)
     {
-        EXPECT_FALSE(window->waiting_for_sensor());
-        EXPECT_TRUE(window->link_state_label->isHidden());
-        EXPECT_TRUE(window->temperature_display->isEnabled());
-        ASSERT_NE(window->listen_thread, nullptr);
-        EXPECT_TRUE(window->listen_thread->isRunning());
+        EXPECT_FALSE(watched->waiting_for_sensor());
+        EXPECT_TRUE(watched->link_state_label->isHidden());
+        EXPECT_TRUE(watched->temperature_display->isEnabled());
+        ASSERT_NE(watched->listen_thread, nullptr);
+        EXPECT_TRUE(watched->listen_thread->isRunning());
     }
 
     QTemporaryDir names;
+    PtySensor* first = nullptr;
+    QString port;
+    DeviceWindow* window = nullptr;
 };
 
 TEST_F(ReconnectTest, UnpluggedWhileRecordingThenBackUnderANewNameInTheSameRecording)
 {
-    PtySensor& first = plug_under(QStringLiteral("first"), QStringLiteral("S1"));
-    const QString first_port = names.filePath(QStringLiteral("first"));
-    DeviceWindow* window = open_lone(first_port);
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("first"), QStringLiteral("S1")));
     ModalResponder no_box([](QWidget* modal) { modal->close(); });
     window->begin_recording_button->click();
-    ASSERT_TRUE(send_and_record(window, first, {QStringLiteral("20.5"), QStringLiteral("21.0")}));
-    ASSERT_TRUE(wait_until([&] { return window->temperature_display->text() == QStringLiteral("21.00 \u00b0C"); }));
+    ASSERT_TRUE(send_and_record(window, *first, {QStringLiteral("20.5"), QStringLiteral("21.0")}));
+    ASSERT_TRUE(shows(window, QStringLiteral("21.00 \u00b0C")));
     const std::int64_t started_at = window->recording_functions->current_recorded_data_list()[0].time_us();
 
-    unplug(first, first_port);
+    unplug(*first, port);
     ASSERT_TRUE(waits(window));
     expect_link_state(window, disconnected);
     EXPECT_EQ(window->temperature_display->text(), QStringLiteral("21.00 \u00b0C"));
@@ -170,11 +177,8 @@ TEST_F(ReconnectTest, UnpluggedWhileRecordingThenBackUnderANewNameInTheSameRecor
 
 TEST_F(ReconnectTest, ASensorWithoutSerialNumberComesBackOnlyUnderItsName)
 {
-    PtySensor& first = plug_under(QStringLiteral("plain"), std::nullopt);
-    const QString port = names.filePath(QStringLiteral("plain"));
-    DeviceWindow* window = open_lone(port);
-    ASSERT_NE(window, nullptr);
-    unplug(first, port);
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("plain"), std::nullopt));
+    unplug(*first, port);
     ASSERT_TRUE(waits(window));
 
     // Another sensor without a serial number, under another name, is not this one.
@@ -193,7 +197,7 @@ TEST_F(ReconnectTest, ASensorWithoutSerialNumberComesBackOnlyUnderItsName)
     EXPECT_EQ(window->com_port, port);
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
     back.send("19.25\n");
-    EXPECT_TRUE(wait_until([&] { return window->temperature_display->text() == QStringLiteral("19.25 \u00b0C"); }));
+    EXPECT_TRUE(shows(window, QStringLiteral("19.25 \u00b0C")));
 }
 
 TEST_F(ReconnectTest, TwoSensorsThatSwapNamesWhileBothWindowsWait)
@@ -229,18 +233,15 @@ TEST_F(ReconnectTest, TwoSensorsThatSwapNamesWhileBothWindowsWait)
 
     s1_back.send("11.00\n");
     s2_back.send("22.00\n");
-    EXPECT_TRUE(wait_until([&] { return s1->temperature_display->text() == QStringLiteral("11.00 \u00b0C"); }));
-    EXPECT_TRUE(wait_until([&] { return s2->temperature_display->text() == QStringLiteral("22.00 \u00b0C"); }));
+    EXPECT_TRUE(shows(s1, QStringLiteral("11.00 \u00b0C")));
+    EXPECT_TRUE(shows(s2, QStringLiteral("22.00 \u00b0C")));
 }
 
 TEST_F(ReconnectTest, AReopenThatFailsIsTriedAgainAtTheNextChecksWithoutABox)
 {
-    PtySensor& first = plug_under(QStringLiteral("flaky"), QStringLiteral("F1"));
-    const QString port = names.filePath(QStringLiteral("flaky"));
-    DeviceWindow* window = open_lone(port);
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("flaky"), QStringLiteral("F1")));
     ModalResponder boxes([](QWidget* modal) { modal->close(); });
-    first.hang_up();
+    first->hang_up();
     ASSERT_TRUE(waits(window));
 
     // Listed again, but its port does not open yet (the name leads nowhere).
@@ -256,17 +257,14 @@ TEST_F(ReconnectTest, AReopenThatFailsIsTriedAgainAtTheNextChecksWithoutABox)
     chooser->check_for_device_changes();
     expect_reading(window);
     back.send("18.50\n");
-    EXPECT_TRUE(wait_until([&] { return window->temperature_display->text() == QStringLiteral("18.50 \u00b0C"); }));
+    EXPECT_TRUE(shows(window, QStringLiteral("18.50 \u00b0C")));
     EXPECT_EQ(boxes.seen, 0);
 }
 
 TEST_F(ReconnectTest, PausedWhileAwayShowsTheLinkStateThenPausedAgain)
 {
-    PtySensor& first = plug_under(QStringLiteral("p"), QStringLiteral("P1"));
-    const QString port = names.filePath(QStringLiteral("p"));
-    DeviceWindow* window = open_lone(port);
-    ASSERT_NE(window, nullptr);
-    unplug(first, port);
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("p"), QStringLiteral("P1")));
+    unplug(*first, port);
     ASSERT_TRUE(waits(window));
     window->pause_button->click();
     expect_link_state(window, disconnected);
@@ -279,11 +277,8 @@ TEST_F(ReconnectTest, PausedWhileAwayShowsTheLinkStateThenPausedAgain)
 
 TEST_F(ReconnectTest, ClosingAWaitingWindowListsItsSensorAgain)
 {
-    PtySensor& first = plug_under(QStringLiteral("c"), QStringLiteral("C1"));
-    const QString port = names.filePath(QStringLiteral("c"));
-    DeviceWindow* window = open_lone(port);
-    ASSERT_NE(window, nullptr);
-    first.hang_up();
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("c"), QStringLiteral("C1")));
+    first->hang_up();
     ASSERT_TRUE(waits(window));
     link(QStringLiteral("c"), nullptr);
     chooser->check_for_device_changes();  // its reopen fails
@@ -300,10 +295,8 @@ TEST_F(ReconnectTest, ARecordingSurvivesAHundredUnplugCycles)
 {
     constexpr int cycles = 100;
     constexpr int readings_per_stretch = 5;
-    PtySensor* pty = &plug_under(QStringLiteral("n0"), QStringLiteral("C100"));
-    QString port = names.filePath(QStringLiteral("n0"));
-    DeviceWindow* window = open_lone(port);
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("n0"), QStringLiteral("C100")));
+    PtySensor* pty = first;
     window->begin_recording_button->click();
 
     std::vector<double> sent;
