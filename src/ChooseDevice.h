@@ -34,7 +34,7 @@ std::function<QSize()> primary_screen_available_size();
 std::function<void(int)> quit_application();
 
 struct ActiveDevice {
-    QString com_port;
+    QString com_port;                  // follows its sensor when it comes back under another name
     DeviceWindow* instance = nullptr;  // compared by identity
     std::optional<ScreenLocation> starting_location_on_screen;
     friend bool operator==(const ActiveDevice& a, const ActiveDevice& b);
