@@ -21,6 +21,17 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+# The package's Debian revision comes from the newest entry of its changelog,
+# which has to be for this version: the package carries that changelog.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog CALDRIX_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT CALDRIX_CHANGELOG_TOP MATCHES "^caldrix \\(([^)]+)-([^)-]+)\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog does not start with an entry \"caldrix (<version>-<revision>)\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/debian/changelog starts with version ${CMAKE_MATCH_1}, not ${PROJECT_VERSION}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # dpkg-shlibdeps finds the linked libraries; the SVG icon engine is a Qt

@@ -17,7 +17,7 @@ TEST_PACKAGES=(
   xvfb xauth
   libreoffice-calc-nogui poppler-utils
   clang libclang-rt-14-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream man-db
   libxlsxwriter-dev unzip
   clang-format git
 )

@@ -1,6 +1,5 @@
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
-#include "ListenThread.h"
 #include "PortFacility.h"
 #include "PtySensor.h"
 #include "TemperatureStream.h"
@@ -113,22 +112,20 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < sensors.size(); ++i) {
         DeviceWindow* window = chooser.active_devices_dictionary_list.at(i).instance;
         Sensor* sensor = sensors[i].get();
-        // Connected after the window's own slot, so it runs once the label shows the text.
-        QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, &probe,
-                         [window, sensor, &delays_ms] {
-                             bool number = false;
-                             const double shown =
-                                 window->temperature_display->text().section(QLatin1Char(' '), 0, 0).toDouble(&number);
-                             if (!number)
-                                 return;
-                             const auto n = static_cast<std::size_t>(shown * 100 + 0.5);
-                             if (n >= sensor->written_at.size())
-                                 return;
-                             const std::int64_t written = sensor->written_at[n].load();
-                             if (written > 0)
-                                 delays_ms.push_back(static_cast<double>(now_ns() - written) / 1e6);
-                             sensor->lines_shown = n + 1;
-                         });
+        // Runs once the label shows the text.
+        QObject::connect(window, &DeviceWindow::measurement_taken_signal, &probe, [window, sensor, &delays_ms] {
+            bool number = false;
+            const double shown = window->temperature_display->text().section(QLatin1Char(' '), 0, 0).toDouble(&number);
+            if (!number)
+                return;
+            const auto n = static_cast<std::size_t>(shown * 100 + 0.5);
+            if (n >= sensor->written_at.size())
+                return;
+            const std::int64_t written = sensor->written_at[n].load();
+            if (written > 0)
+                delays_ms.push_back(static_cast<double>(now_ns() - written) / 1e6);
+            sensor->lines_shown = n + 1;
+        });
     }
 
     std::atomic<bool> stop{false};

@@ -6,6 +6,7 @@
 #include "BareReader.h"
 #include "COMportConnection.h"
 #include "ListenThread.h"
+#include "Platform.h"
 #include "PtySensor.h"
 #include "TemperatureStream.h"
 #include "ThreadCpu.h"
@@ -26,6 +27,8 @@ enum class Sensor { FullRate, Silent, Unplugged };
 struct Load {
     double cpu_percent = 0;
     double texts_per_second = 0;
+    // Queued calls that woke the owner's thread: one per batch of texts.
+    double owner_calls_per_second = 0;
     int most_unread_bytes = 0;
 };
 
@@ -68,10 +71,15 @@ Load measure(Sensor kind, int seconds)
 {
     PtySensor sensor;
     const std::unique_ptr<QSerialPort> port = COMportConnection::open_connection(sensor.slave_path());
-    ListenThread reader(port.get());
+    const SystemClock clock;
+    ListenThread reader(port.get(), clock);
     long texts = 0;
+    long owner_calls = 0;
     QObject receiver;
-    QObject::connect(&reader, &ListenThread::obtained_measurement_signal, &receiver, [&texts] { ++texts; });
+    QObject::connect(&reader, &ListenThread::obtained_measurement_signal, &receiver, [&] {
+        ++owner_calls;
+        texts += static_cast<long>(reader.take_measurements().size());
+    });
     reader.start();
 
     std::atomic<bool> stop{false};
@@ -91,8 +99,10 @@ Load measure(Sensor kind, int seconds)
 
     run_events_for(1000);
     const Window window(QStringLiteral("ListenThread"), texts);
+    const long owner_calls_start = owner_calls;
     run_events_for(seconds * 1000);
     window.close(load, texts);
+    load.owner_calls_per_second = static_cast<double>(owner_calls - owner_calls_start) / seconds;
 
     stop = true;
     if (writer.joinable())
@@ -128,14 +138,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
     std::printf("%d s per case; full line rate %.0f lines/s\n", seconds, full_line_rate);
-    std::printf("%-10s %14s %10s %18s\n", "sensor", "reader CPU %", "texts/s", "most unread bytes");
+    std::printf("%-10s %14s %10s %14s %18s\n", "sensor", "reader CPU %", "texts/s", "owner calls/s",
+                "most unread bytes");
     const struct {
         const char* name;
         Sensor kind;
     } cases[] = {{"full rate", Sensor::FullRate}, {"silent", Sensor::Silent}, {"unplugged", Sensor::Unplugged}};
     for (const auto& c : cases) {
         const Load load = measure(c.kind, seconds);
-        std::printf("%-10s %14.3f %10.1f %18s\n", c.name, load.cpu_percent, load.texts_per_second,
+        std::printf("%-10s %14.3f %10.1f %14.1f %18s\n", c.name, load.cpu_percent, load.texts_per_second,
+                    load.owner_calls_per_second,
                     c.kind == Sensor::Unplugged ? "-" : QByteArray::number(load.most_unread_bytes).constData());
         std::fflush(stdout);
     }

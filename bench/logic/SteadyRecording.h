@@ -26,7 +26,7 @@ public:
     void record_next()
     {
         clock.now += 200'000;
-        store.save_data_to_list(texts[static_cast<int>(++readings % 64)], QStringLiteral("100ms"));
+        store.save_data_to_list(texts[static_cast<int>(++readings % 64)], QStringLiteral("100ms"), clock.now);
     }
 
     class HandClock final : public Clock {

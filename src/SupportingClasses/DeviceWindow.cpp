@@ -153,9 +153,9 @@ void DeviceWindow::open_port()
 
 void DeviceWindow::start_reader()
 {
-    listen_thread = std::make_unique<ListenThread>(serial_instance.get());
+    listen_thread = std::make_unique<ListenThread>(serial_instance.get(), platform.clock);
     connect(listen_thread.get(), &ListenThread::obtained_measurement_signal, this,
-            &DeviceWindow::update_gui_with_latest_data);
+            &DeviceWindow::obtained_measurement_signal_received);
     connect(listen_thread.get(), &ListenThread::link_lost_signal, this, &DeviceWindow::link_lost_signal_received);
     connect(this, &DeviceWindow::device_closed_signal, listen_thread.get(),
             &ListenThread::close_thread_signal_received);
@@ -167,8 +167,10 @@ void DeviceWindow::link_lost_signal_received()
     // A reader already being stopped (the window is closing) changes nothing.
     if (!listen_thread || !listen_thread->com_port_connected)
         return;
-    // Every text the reader read came before this signal; none follows it.
     stop_reader();
+    // The texts read before the loss are queued ahead of this signal; any
+    // still left in the reader are shown and recorded before it goes.
+    obtained_measurement_signal_received();
     COMportConnection::close_connection(*serial_instance);
     listen_thread.reset();
     serial_instance.reset();
@@ -223,11 +225,22 @@ void DeviceWindow::show_open_failure(const QString& reason)
     failure.exec();
 }
 
-void DeviceWindow::update_gui_with_latest_data(const QString& latest_data)
+void DeviceWindow::obtained_measurement_signal_received()
+{
+    // A notice from a reader that has gone since (its link was lost) brings nothing.
+    if (!listen_thread)
+        return;
+    for (const ArrivedMeasurement& measurement : listen_thread->take_measurements()) {
+        update_gui_with_latest_data(measurement.text, measurement.arrival_us);
+        emit measurement_taken_signal(measurement.text);
+    }
+}
+
+void DeviceWindow::update_gui_with_latest_data(const QString& latest_data, std::int64_t arrival_us)
 {
     update_temperature_display(latest_data);
     if (record_active)
-        recording_functions->save_data_to_list(latest_data, recording_interval_combo->currentText());
+        recording_functions->save_data_to_list(latest_data, recording_interval_combo->currentText(), arrival_us);
 }
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -73,9 +74,15 @@ public:
 
 signals:
     void device_closed_signal(const QString& com_port);
+    // Each text taken from the reader, once it is shown and offered to the
+    // recording; for watchers such as the soak run.
+    void measurement_taken_signal(const QString& measurement_text);
 
 public slots:
-    void update_gui_with_latest_data(const QString& latest_data);
+    // Takes every text its reader has queued, in order.
+    void obtained_measurement_signal_received();
+    // One measurement text, stamped when the reader took it off the port.
+    void update_gui_with_latest_data(const QString& latest_data, std::int64_t arrival_us);
     void update_temperature_display(const QString& temperature_c);
     void pause_button_pressed();
     void record_button_pressed();

@@ -1,68 +1,43 @@
 #include "ListenThread.h"
 
 #include "COMportConnection.h"
-#include "LineFramer.h"
+#include "Platform.h"
+#include "ReadLoop.h"
+#include "SerialByteSource.h"
 
 #include <QSerialPort>
-#include <optional>
 
-namespace {
-
-constexpr int read_timeout_ms = 100;
-constexpr unsigned long pause_after_failure_ms = 100;
-
-enum class Arrival { Bytes, Silence, Failure };
-
-Arrival wait_for_bytes(QSerialPort& port)
-{
-    // Qt waits out the time-out on a closed port and calls it silence.
-    if (!port.isOpen())
-        return Arrival::Failure;
-    // Bytes the owner's event loop took in before the hand-over.
-    if (port.bytesAvailable() > 0)
-        return Arrival::Bytes;
-    // Only a fresh TimeoutError means silence: a hung-up port can end the
-    // wait with no bytes and a stale error, or none. (Cleared only when set,
-    // as clearing costs a signal and a translated text.)
-    if (port.error() != QSerialPort::NoError)
-        port.clearError();
-    if (port.waitForReadyRead(read_timeout_ms) && port.bytesAvailable() > 0)
-        return Arrival::Bytes;
-    return port.error() == QSerialPort::TimeoutError ? Arrival::Silence : Arrival::Failure;
-}
-
-// One read's measurement text, or none when the read failed.
-std::optional<QString> read_measurement(QSerialPort& port, LineFramer& framer)
-{
-    for (;;) {
-        if (const std::optional<QByteArray> read = framer.take_complete_read())
-            return LineFramer::measurement_text(*read);
-        switch (wait_for_bytes(port)) {
-        case Arrival::Bytes:
-            framer.append(port.read(port.bytesAvailable()));
-            break;
-        case Arrival::Silence:
-            return LineFramer::measurement_text(framer.take_open_read());
-        case Arrival::Failure:
-            return std::nullopt;
-        }
-    }
-}
-
-}  // namespace
-
-ListenThread::ListenThread(QSerialPort* serial_instance_)
-    : serial_instance(serial_instance_)
-    , owner_thread_(serial_instance_->thread())
+ListenThread::ListenThread(QSerialPort* serial_instance_, const Clock& clock)
+    : ListenThread(serial_instance_, std::make_unique<SerialByteSource>(*serial_instance_), clock)
 {
     // moveToThread must be called on the port's current thread, which is the
     // owner's, so the hand-over to the reader happens here rather than in run().
     serial_instance->moveToThread(this);
 }
 
+ListenThread::ListenThread(std::unique_ptr<ByteSource> source, const Clock& clock)
+    : ListenThread(nullptr, std::move(source), clock)
+{
+}
+
+ListenThread::ListenThread(QSerialPort* serial_instance_, std::unique_ptr<ByteSource> source, const Clock& clock)
+    : serial_instance(serial_instance_)
+    , source_(std::move(source))
+    , clock_(clock)
+    , owner_thread_(serial_instance_ ? serial_instance_->thread() : nullptr)
+{
+}
+
+ListenThread::~ListenThread() = default;
+
 void ListenThread::close_connection(QSerialPort& port)
 {
     COMportConnection::close_connection(port);
+}
+
+std::vector<ArrivedMeasurement> ListenThread::take_measurements()
+{
+    return measurements_.take_all();
 }
 
 void ListenThread::close_thread_signal_received()
@@ -72,18 +47,12 @@ void ListenThread::close_thread_signal_received()
 
 void ListenThread::run()
 {
-    LineFramer framer;
-    bool link_lost = false;
-    while (com_port_connected.load()) {
-        if (const std::optional<QString> text = read_measurement(*serial_instance, framer)) {
-            emit obtained_measurement_signal(*text);
-        } else {
-            close_connection(*serial_instance);
-            if (!link_lost)
-                emit link_lost_signal();
-            link_lost = true;
-            msleep(pause_after_failure_ms);
-        }
-    }
-    serial_instance->moveToThread(owner_thread_);
+    const auto text_read = [this](const QString& text) {
+        if (measurements_.push({text, clock_.now_us()}))
+            emit obtained_measurement_signal();
+    };
+    const auto link_lost = [this] { emit link_lost_signal(); };
+    ReadLoop(*source_, com_port_connected).run(text_read, link_lost);
+    if (serial_instance)
+        serial_instance->moveToThread(owner_thread_);
 }

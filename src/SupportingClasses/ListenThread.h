@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QString>
+#include "MeasurementQueue.h"
+
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <vector>
 
+class ByteSource;
+class Clock;
 class QSerialPort;
 
-// Reads one open sensor port on its own thread and emits one measurement
-// text per read: a read ends at a line feed, after 0.1 s without a byte or
-// after LineFramer::max_read_bytes bytes; its last character is dropped.
-// A failed read (unplugged sensor, closed port) closes the port, emits
-// link_lost_signal the first time in a run and pauses about 0.1 s before
-// the next turn.
+// Reads one open sensor port on its own thread: one measurement text per
+// read, by the rules of ReadLoop, each stamped with its arrival time on this
+// thread and queued for the owner, who takes them in batches.
 //
 // A QSerialPort may only be used from the thread it belongs to. The owner's
 // contract, on the thread that opened the port:
@@ -23,8 +25,12 @@ class QSerialPort;
 class ListenThread : public QThread {
     Q_OBJECT
 public:
-    // No parent; does not start.
-    explicit ListenThread(QSerialPort* serial_instance);
+    // No parent; does not start. The clock must outlive the reader and be
+    // safe to read from another thread.
+    ListenThread(QSerialPort* serial_instance, const Clock& clock);
+    // Reads another source, used on the reader's thread only; serial_instance is null.
+    ListenThread(std::unique_ptr<ByteSource> source, const Clock& clock);
+    ~ListenThread() override;
 
     QSerialPort* const serial_instance;
     // Cleared by the owner only; the loop looks at it before every read.
@@ -33,9 +39,17 @@ public:
     // The reader's own close, with the steps of COMportConnection::close_connection.
     static void close_connection(QSerialPort& port);
 
+    // The texts read since the last call, oldest first; on the owner's thread.
+    std::vector<ArrivedMeasurement> take_measurements();
+
 signals:
-    void obtained_measurement_signal(const QString& measurement_text);
-    // Once per loss: no measurement text follows it.
+    // Texts are waiting in take_measurements. Emitted on the reader's thread
+    // when the first text of a batch is queued, so a receiver on the owner's
+    // thread gets one queued call per batch.
+    void obtained_measurement_signal();
+    // The port failed (unplugged sensor, closed port, read error) and is
+    // closed: once per reader, however often the closed port is retried.
+    // Queued after the texts read before the failure.
     void link_lost_signal();
 
 public slots:
@@ -47,5 +61,10 @@ protected:
     void run() override;
 
 private:
+    ListenThread(QSerialPort* serial_instance, std::unique_ptr<ByteSource> source, const Clock& clock);
+
+    const std::unique_ptr<ByteSource> source_;
+    const Clock& clock_;
+    MeasurementQueue measurements_;
     QThread* const owner_thread_;
 };

@@ -46,7 +46,8 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
     data_line_->attach(graph_);
 }
 
-void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QString& recording_interval_string)
+void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QString& recording_interval_string,
+                                           std::int64_t arrival_us)
 {
     const double interval = recording_interval_seconds(recording_interval_string);
     const std::optional<double> celsius = convert_measurement(celsius_data);
@@ -54,13 +55,12 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
         return;
     const double fahrenheit = celsius_to_fahrenheit(*celsius);
 
-    const std::int64_t reading_us = clock_.now_us();
-    const double seconds_since_start = seconds_between(*latest_recording_start_time_us_, reading_us);
-    if (!(seconds_between(last_measurement_us_, reading_us) > interval))
+    const double seconds_since_start = seconds_between(*latest_recording_start_time_us_, arrival_us);
+    if (!(seconds_between(last_measurement_us_, arrival_us) > interval))
         return;
-    // The reference is read afresh, so a reading exactly one interval after
-    // the last recorded one misses.
-    last_measurement_us_ = clock_.now_us();
+    // Texts reach this thread in batches; timing each by its arrival keeps
+    // the recorded readings those of a text-by-text hand-over.
+    last_measurement_us_ = arrival_us;
 
     if (plot_.x.size() > chunks_of_graph_to_use * 3 / 2)
         compressGraphData();
@@ -78,7 +78,7 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     last_temperature_unit_selection_ = unit_text;
 
     show_plot_lists();
-    recording_.emplace_back(reading_us, seconds_since_start, *celsius);
+    recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
 }
 
 void RecordingFunctions::start_timer()

@@ -30,8 +30,10 @@ public:
     RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection, QwtPlot* graph_to_update,
                        const Clock& clock);
 
-    // Ignores readings until start_timer has been called once.
-    void save_data_to_list(const QString& celsius_data, const QString& recording_interval_string);
+    // Ignores readings until start_timer has been called once. A reading
+    // counts at its arrival time (Clock microseconds), not at this call.
+    void save_data_to_list(const QString& celsius_data, const QString& recording_interval_string,
+                           std::int64_t arrival_us);
     void start_timer();
     double returnCurrentTimer() const;
     void compressGraphData();

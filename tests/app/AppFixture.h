@@ -6,11 +6,11 @@
 #include "LoadDeviceWindow.h"
 #include "ManualClock.h"
 #include "PtySensor.h"
+#include "WaitUntil.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -18,19 +18,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-// Polls until condition holds or a generous bound passes, running the event loop meanwhile.
-inline bool wait_until(const std::function<bool()>& condition, int bound_ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > bound_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Runs action once on each modal widget that opens (message boxes, the save
 // dialog), so tests never hang on a nested event loop. The action is queued

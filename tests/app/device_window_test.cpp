@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
+#include "OpenDescriptors.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -155,6 +156,8 @@ TEST_F(DeviceWindowTest, UnpluggedSensorStopsTheReaderAndTheWindowStaysOpen)
     ASSERT_TRUE(wait_until([&] { return window->waiting_for_sensor(); }));
     EXPECT_TRUE(reader.isNull()) << "joined and gone, its port closed";
     EXPECT_EQ(window->serial_instance, nullptr);
+    // The port is closed; the sensor keeps its own end.
+    EXPECT_EQ(descriptors_open_on(sensor->slave_path()), 1);
     EXPECT_TRUE(window->device_window->isVisible());
     EXPECT_EQ(window->temperature_display->text(), QStringLiteral("19.50 \u00b0C"));
     EXPECT_FALSE(window->temperature_display->isEnabled());

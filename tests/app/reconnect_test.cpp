@@ -21,12 +21,7 @@ const QString reconnecting = QStringLiteral("Reconnecting\u2026");
 // /dev/serial/by-id names are.
 class ReconnectTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(names.isValid());
-        // Each clock reading moves on 0.15 s, so every reading is recorded at "100ms".
-        clock.set_tick_us(150'000);
-    }
+    void SetUp() override { ASSERT_TRUE(names.isValid()); }
 
     PtySensor& new_pty()
     {
@@ -95,13 +90,18 @@ protected:
         return watched->recording_functions->current_recorded_data_list().size();
     }
 
-    // Sends readings and waits until the window has recorded them all.
-    static bool send_and_record(DeviceWindow* watched, PtySensor& pty, const QStringList& readings)
+    // Sends readings one by one, each arriving 0.2 s after the last, so that
+    // every one is recorded at "100ms", and waits until each is.
+    bool send_and_record(DeviceWindow* watched, PtySensor& pty, const QStringList& readings)
     {
-        const std::size_t expected = rows(watched) + static_cast<std::size_t>(readings.size());
-        for (const QString& reading : readings)
+        for (const QString& reading : readings) {
+            const std::size_t expected = rows(watched) + 1;
+            clock.advance_us(200'000);
             pty.send(reading.toUtf8() + "\r\n");
-        return wait_until([&] { return rows(watched) == expected; });
+            if (!wait_until([&] { return rows(watched) == expected; }))
+                return false;
+        }
+        return true;
     }
 
     static void expect_link_state(DeviceWindow* watched, const QString& text)

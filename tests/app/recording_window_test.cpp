@@ -22,7 +22,7 @@ protected:
     void reading_after(double seconds, const QString& text)
     {
         clock.advance_us(static_cast<std::int64_t>(seconds * 1e6));
-        window->update_gui_with_latest_data(text);
+        window->update_gui_with_latest_data(text, clock.now_us());
     }
 
     std::size_t recorded() const { return window->recording_functions->current_recorded_data_list().size(); }
@@ -65,6 +65,21 @@ TEST_F(RecordingWindowTest, IdleRecordingStoppedAndAgain)
     EXPECT_EQ(recorded(), 0u);
     reading_after(0.2, QStringLiteral("23.0"));
     EXPECT_EQ(recorded(), 1u);
+}
+
+TEST_F(RecordingWindowTest, AReadingCountsAtItsArrivalNotWhenTheWindowTakesIt)
+{
+    window->begin_recording_button->click();
+    const std::int64_t start_us = clock.now_us();
+    // The batch is taken well after its texts arrived.
+    clock.advance_us(5'000'000);
+    window->update_gui_with_latest_data(QStringLiteral("20.0"), start_us + 1'500'000);
+    window->update_gui_with_latest_data(QStringLiteral("21.0"), start_us + 1'550'000);  // too soon after it
+
+    const RecordedRows& rows = window->recording_functions->current_recorded_data_list();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].time_us(), start_us + 1'500'000);
+    EXPECT_DOUBLE_EQ(rows[0].seconds_since_start(), 1.5);
 }
 
 TEST_F(RecordingWindowTest, ClearInEveryState)

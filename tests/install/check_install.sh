@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs a build into a staging folder under /usr, as the Debian package
 # does, and checks what a desktop user gets: which files land where, the
-# desktop entry, the metainfo, the udev rule, and that a program in the
-# installed bin/ finds the installed template through resource_path and saves
-# a workbook from it.
-#   check_install.sh <build folder> <caldrix-resource-check program>
+# desktop entry, the metainfo, the udev rule, the manual page and the Debian
+# documents, and that a program in the installed bin/ finds the installed
+# template through resource_path and saves a workbook from it.
+#   check_install.sh <build folder> <caldrix-resource-check program> <version>
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="$1"
 resource_check="$2"
+version="$3"
 app_id=org.caldrix.Caldrix
 icon_sizes=(48 64 128 256)
 rule_name=70-caldrix-sensor.rules
@@ -35,6 +36,11 @@ expected=(
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/lib/udev/rules.d/$rule_name"
+    usr/share/man/man1/caldrix.1.gz
+    usr/share/doc/caldrix/copyright
+    usr/share/doc/caldrix/changelog.Debian.gz
+    usr/share/doc/caldrix/README.md.gz
+    usr/share/lintian/overrides/caldrix
 )
 for size in "${icon_sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -72,6 +78,62 @@ appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "appstreamcli rejects the metainfo"
 # The tree check also ties the metainfo to the desktop entry and the icons.
 appstreamcli validate-tree --no-net "$stage" || fail "appstreamcli rejects the installed tree"
+
+echo "== compressed documents"
+for compressed in usr/share/man/man1/caldrix.1.gz usr/share/doc/caldrix/{changelog.Debian.gz,README.md.gz}; do
+    [[ -f "$stage/$compressed" ]] || continue
+    gzip -t "$stage/$compressed" || { fail "$compressed is not gzip data"; continue; }
+    # shellcheck disable=SC2207 # od prints only numbers
+    header=($(od -An -tu1 -N8 "$stage/$compressed"))
+    # A reproducible gzip (gzip -n) stores no file name (flag bit 3) and no time.
+    (( (header[3] & 8) == 0 )) || fail "$compressed stores a file name"
+    [[ "${header[*]:4:4}" == "0 0 0 0" ]] || fail "$compressed stores a time"
+done
+
+echo "== manual page"
+man_page="$usr/share/man/man1/caldrix.1.gz"
+# As lintian checks it: any message from groff is a fault.
+warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_page" 2>&1 >/dev/null)"
+[[ -z "$warnings" ]] || fail "man reports on caldrix.1: $warnings"
+rendered="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man_page" 2>/dev/null | col -b)"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES "SENSOR ACCESS"; do
+    grep -qx "$section" <<<"$rendered" || fail "caldrix.1 has no section $section"
+done
+grep -q '^ *caldrix - ' <<<"$rendered" || fail "caldrix.1 has no whatis line \"caldrix - ...\""
+# shellcheck disable=SC2088 # the page names these paths with a literal tilde
+for text in --help --version /usr/share/caldrix/Assets/ExcelTemplate.xlsx \
+    '~/Desktop/Temp-Recording--' '~/.local/share/caldrix/recordings/' "/usr/lib/udev/rules.d/$rule_name" \
+    "Caldrix $version"; do
+    grep -qF -- "$text" <<<"$rendered" || fail "caldrix.1 does not mention $text"
+done
+
+echo "== Debian documents and release history"
+changelog_top="$(gzip -dc "$usr/share/doc/caldrix/changelog.Debian.gz" | head -n 1)"
+[[ "$changelog_top" =~ ^caldrix\ \($version-[^\)-]+\)\ [a-z-]+\;\ urgency= ]] ||
+    fail "changelog.Debian.gz does not start with an entry for $version: $changelog_top"
+metainfo="$usr/share/metainfo/$app_id.metainfo.xml"
+newest_release="$(grep -m1 -o '<release [^>]*>' "$metainfo")"
+[[ "$newest_release" =~ version=\"$version\".*date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\" ]] ||
+    fail "the newest release in the metainfo is not $version with a date: $newest_release"
+# Both histories date the release alike.
+changelog_date="$(gzip -dc "$usr/share/doc/caldrix/changelog.Debian.gz" | sed -n '0,/^ -- .*>  /s/^ -- .*>  //p')"
+release_date="$(sed -E 's/.*date="([^"]*)".*/\1/' <<<"$newest_release")"
+[[ "$(date -u -d "$changelog_date" +%F 2>/dev/null)" == "$release_date" ]] ||
+    fail "changelog.Debian.gz dates the release \"$changelog_date\", the metainfo $release_date"
+grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the metainfo does not give the MIT licence"
+copyright="$usr/share/doc/caldrix/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+# Every licence that a Files paragraph names has a paragraph of its own.
+while read -r license; do
+    grep -qx "License: $license" <(sed -n '/^Files:/,/^$/!p' "$copyright") ||
+        fail "copyright names the licence $license but does not give its text"
+done < <(sed -n '/^Files:/,/^$/s/^License: *//p' "$copyright" | sort -u)
+# The MIT paragraph holds the licence text of LICENSE, as DEP-5 folds it.
+sed -n '/^Permission is hereby granted/,$p' "$root/LICENSE" >"$scratch/license.txt"
+sed -n '/^License: MIT$/,/^$/{/^License:/d;/^$/d;s/^ //;s/^\.$//;p}' "$copyright" >"$scratch/copyright-mit.txt"
+diff "$scratch/license.txt" "$scratch/copyright-mit.txt" >&2 ||
+    fail "the MIT text in copyright differs from LICENSE (< LICENSE, > copyright)"
 
 echo "== udev rule"
 rule="$usr/lib/udev/rules.d/$rule_name"

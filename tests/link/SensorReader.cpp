@@ -3,11 +3,9 @@
 #include "COMportConnection.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMutex>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,22 +24,6 @@ void collect_warning(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-int descriptors_open_on(const QString& path)
-{
-    int count = 0;
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QString& entry : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[512] = {};
-        const QByteArray link = descriptors.filePath(entry).toLocal8Bit();
-        if (::readlink(link.constData(), target, sizeof target - 1) <= 0)
-            continue;
-        const QString name = QString::fromLocal8Bit(target);
-        if (name == path || name == path + QStringLiteral(" (deleted)"))
-            ++count;
-    }
-    return count;
-}
-
 SensorReader::SensorReader()
     : port(COMportConnection::open_connection(sensor.slave_path()))
 {
@@ -56,9 +38,12 @@ SensorReader::~SensorReader()
 
 void SensorReader::make_reader()
 {
-    reader = std::make_unique<ListenThread>(port.get());
-    QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver_,
-                     [this](const QString& text) { texts << text; });
+    reader = std::make_unique<ListenThread>(port.get(), clock_);
+    QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver_, [this] {
+        for (const ArrivedMeasurement& measurement : reader->take_measurements())
+            texts << measurement.text;
+    });
+    QObject::connect(reader.get(), &ListenThread::link_lost_signal, &receiver_, [this] { ++links_lost; });
 }
 
 void SensorReader::start()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ListenThread.h"
+#include "OpenDescriptors.h"
+#include "Platform.h"
 #include "PtySensor.h"
 #include "WaitUntil.h"
 
@@ -8,9 +10,6 @@
 #include <QSerialPort>
 #include <QStringList>
 #include <memory>
-
-// How many of this process's descriptors are open on the file at path.
-int descriptors_open_on(const QString& path);
 
 // A sensor on a pty and its port opened as a device window opens it; the
 // reader's texts are queued to this thread, in order.
@@ -33,9 +32,11 @@ public:
     PtySensor sensor;
     std::unique_ptr<QSerialPort> port;
     QStringList texts;
+    int links_lost = 0;
     std::unique_ptr<ListenThread> reader;
 
 private:
+    SystemClock clock_;
     QObject receiver_;
 };
 

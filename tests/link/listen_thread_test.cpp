@@ -1,64 +1,12 @@
+#include "ManualClock.h"
+#include "ScriptedSource.h"
 #include "SensorReader.h"
 
-#include "LineFramer.h"
-
 #include <QCoreApplication>
-#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
-
-// One part of what a sensor sends, and the texts it must give. With
-// then_silence the sensor then stays quiet until the read ends by time-out.
-struct Step {
-    QByteArray bytes;
-    bool then_silence;
-    QStringList texts;
-};
-
-struct Script {
-    const char* name;
-    std::vector<Step> steps;
-};
-
-// The texts between the markers "begin" and "end" must be those of the
-// steps. Silence lasts as long as the event loop takes to see its text, so
-// more empty texts after a silent step are allowed; a step that follows one
-// therefore never expects an empty text first.
-void run_script(const Script& script)
-{
-    SCOPED_TRACE(script.name);
-    SensorReader rig;
-    rig.start();
-    rig.sensor.send("begin\n");
-    const auto texts_since_begin = [&rig] {
-        const int begin = rig.texts.indexOf(QStringLiteral("begin"));
-        return begin < 0 ? 0 : rig.texts.size() - begin - 1;
-    };
-    int expected = 0;
-    for (const Step& step : script.steps) {
-        rig.sensor.send(step.bytes);
-        expected += step.texts.size();
-        if (step.then_silence) {
-            ASSERT_TRUE(wait_until([&] { return texts_since_begin() >= expected; }));
-        }
-    }
-    rig.sensor.send("end\n");
-    ASSERT_TRUE(rig.wait_for_text(QStringLiteral("end")));
-
-    int at = rig.texts.indexOf(QStringLiteral("begin")) + 1;
-    for (const Step& step : script.steps) {
-        for (const QString& text : step.texts) {
-            ASSERT_LT(at, rig.texts.size());
-            EXPECT_EQ(rig.texts.at(at), text) << "text " << at;
-            ++at;
-        }
-        while (step.then_silence && at < rig.texts.size() && rig.texts.at(at).isEmpty())
-            ++at;
-    }
-    EXPECT_EQ(rig.texts.value(at), QStringLiteral("end"));
-}
 
 class ListenThreadTest : public ::testing::Test {
 protected:
@@ -67,32 +15,104 @@ protected:
     QtWarnings warnings;
 };
 
-}  // namespace
+// A reader over a script, and what its owner takes from it on this thread.
+struct ScriptedReader {
+    explicit ScriptedReader(const std::deque<ScriptedSource::Wait>& waits)
+    {
+        auto source = std::make_unique<ScriptedSource>(waits);
+        script = source.get();
+        reader = std::make_unique<ListenThread>(std::move(source), clock);
+        script->stop_reading = [this] { reader->com_port_connected = false; };
+        // Each wait takes a millisecond of the script's time.
+        script->before_each_wait = [this] { clock.advance_us(1000); };
+        QObject::connect(reader.get(), &ListenThread::obtained_measurement_signal, &receiver, [this] {
+            ++calls;
+            const std::vector<ArrivedMeasurement> batch = reader->take_measurements();
+            empty_calls += batch.empty();
+            taken.insert(taken.end(), batch.begin(), batch.end());
+        });
+    }
 
-TEST_F(ListenThreadTest, EachReadGivesOneTextWithoutItsLastCharacter)
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const ArrivedMeasurement& measurement : taken)
+            list << measurement.text;
+        return list;
+    }
+
+    ManualClock clock;
+    ScriptedSource* script = nullptr;
+    std::unique_ptr<ListenThread> reader;
+    QObject receiver;
+    int calls = 0;
+    int empty_calls = 0;
+    std::vector<ArrivedMeasurement> taken;
+};
+
+// Chunks of twenty numbered lines each.
+std::deque<ScriptedSource::Wait> numbered_lines(int chunks, QStringList& sent)
 {
-    const QChar replacement(QChar::ReplacementCharacter);
-    const QByteArray long_line = QByteArray(10000, '7') + "\n";
-    const QString bound_text(LineFramer::max_read_bytes - 1, QLatin1Char('7'));
-    const std::vector<Script> scripts = {
-        {"lines", {{"23.45\n24.50\n", false, {QStringLiteral("23.45"), QStringLiteral("24.50")}}}},
-        {"carriage return and line feed", {{"23.45\r\n", false, {QStringLiteral("23.45\r")}}}},
-        {"a lone line feed", {{"\n", false, {QString()}}}},
-        {"silence", {{"", true, {QString()}}}},
-        {"a pause inside a line", {{"23.", true, {QStringLiteral("23")}}, {"45\n", false, {QStringLiteral("45")}}}},
-        {"a last line without line feed", {{"23.45", true, {QStringLiteral("23.4")}}}},
-        {"bytes that are not UTF-8",
-         {{"\xff\xfe"
-           "23.45\n24\n",
-           false,
-           {QString(replacement) + replacement + QStringLiteral("23.45"), QStringLiteral("24")}}}},
-        {"a line longer than the bound",
-         {{long_line,
-           false,
-           {bound_text, bound_text, QString(10000 - 2 * LineFramer::max_read_bytes, QLatin1Char('7'))}}}},
-    };
-    for (const Script& script : scripts)
-        run_script(script);
+    std::deque<ScriptedSource::Wait> waits;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        QByteArray bytes;
+        for (int line = 0; line < 20; ++line) {
+            sent << QString::number(chunk * 20 + line);
+            bytes += sent.last().toLatin1() + '\n';
+        }
+        waits.push_back({ScriptedSource::Arrival::Bytes, bytes});
+    }
+    return waits;
+}
+
+// The reading rules themselves are tested on a script in read_loop_test; here
+// the thread around them, on a script and on a real port.
+TEST_F(ListenThreadTest, TextsWaitingTogetherCostTheOwnerOneCallAndKeepTheirArrivalTimes)
+{
+    QStringList sent;
+    ScriptedReader rig(numbered_lines(50, sent));
+    const std::int64_t start_us = rig.clock.now_us();
+    EXPECT_EQ(rig.reader->serial_instance, nullptr);
+    rig.reader->start();
+    // This thread takes nothing until the script has run out.
+    ASSERT_TRUE(rig.reader->wait(wait_bound_ms));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(rig.calls, 1);
+    ASSERT_EQ(rig.texts(), sent);
+    for (std::size_t i = 0; i < rig.taken.size(); ++i)
+        EXPECT_EQ(rig.taken[i].arrival_us, start_us + static_cast<std::int64_t>(i / 20 + 1) * 1000) << i;
+}
+
+TEST_F(ListenThreadTest, AnOwnerTakingTextsWhileTheyArriveGetsEachOnceInOrder)
+{
+    QStringList sent;
+    ScriptedReader rig(numbered_lines(2000, sent));
+    rig.reader->start();
+    ASSERT_TRUE(wait_until([&rig] { return rig.reader->isFinished(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(rig.texts(), sent);
+    // Every call finds texts: only a push onto an empty queue makes one.
+    EXPECT_GE(rig.calls, 1);
+    EXPECT_EQ(rig.empty_calls, 0);
+}
+
+TEST_F(ListenThreadTest, LinesOnARealPortAreReadAndThePortIsHandedBack)
+{
+    SensorReader rig;
+    rig.start();
+    rig.sensor.send("23.45\n24.50\r\n");
+    ASSERT_TRUE(rig.wait_for_text(QStringLiteral("24.50\r")));
+    // A last line without a line feed is given when silence ends its read.
+    rig.sensor.send("25.00");
+    ASSERT_TRUE(rig.wait_for_text(QStringLiteral("25.0")));
+    ASSERT_TRUE(rig.stop());
+
+    QStringList readings = rig.texts;
+    readings.removeAll(QString());  // silence between the lines
+    EXPECT_EQ(readings, (QStringList{QStringLiteral("23.45"), QStringLiteral("24.50\r"), QStringLiteral("25.0")}));
+    EXPECT_TRUE(rig.port->isOpen());
 }
 
 TEST_F(ListenThreadTest, AFlagClearedBeforeTheFirstTurnReadsNothing)
@@ -122,24 +142,6 @@ TEST_F(ListenThreadTest, BytesThePortTookInBeforeTheStartAreRead)
     EXPECT_TRUE(rig.wait_for_text(QStringLiteral("23.45")));
 }
 
-TEST_F(ListenThreadTest, AReadUnderWayWhenTheFlagIsClearedIsEmittedAndIsTheLast)
-{
-    SensorReader rig;
-    rig.start();
-    // Both parts come off the port together, so once "1" is out the next
-    // read is under way with "23." in it.
-    rig.sensor.send("1\n23.");
-    ASSERT_TRUE(rig.wait_for_text(QStringLiteral("1")));
-    rig.reader->com_port_connected = false;
-    rig.sensor.send("45\n24.00\n");
-    ASSERT_TRUE(rig.stop());
-
-    ASSERT_FALSE(rig.texts.isEmpty());
-    EXPECT_EQ(rig.texts.last(), QStringLiteral("23.45"));
-    EXPECT_FALSE(rig.texts.contains(QStringLiteral("24.00")));
-    EXPECT_TRUE(rig.port->isOpen());
-}
-
 TEST_F(ListenThreadTest, AskingTheThreadToQuitDoesNotStopTheReading)
 {
     SensorReader rig;
@@ -152,35 +154,42 @@ TEST_F(ListenThreadTest, AskingTheThreadToQuitDoesNotStopTheReading)
     EXPECT_TRUE(rig.wait_for_text(QStringLiteral("24.00")));
 }
 
-TEST_F(ListenThreadTest, AHangUpClosesThePortAndEndsTheTexts)
+TEST_F(ListenThreadTest, AHangUpClosesThePortIsToldOnceAndLosesTheLineUnderWay)
 {
     SensorReader rig;
-    rig.make_reader();
-    QObject receiver;
-    int losses = 0;
-    QObject::connect(rig.reader.get(), &ListenThread::link_lost_signal, &receiver, [&] { ++losses; });
-    rig.reader->start();
+    rig.start();
     rig.sensor.send("23.45\n");
     ASSERT_TRUE(rig.wait_for_text(QStringLiteral("23.45")));
     // Unplugged in the middle of a line: its bytes are lost.
     rig.sensor.send("24.");
     rig.sensor.hang_up();
-    ASSERT_TRUE(wait_until([&rig] { return rig.port_closed_by_reader(); }));
-
-    // A reader that took the closed port for a silent one would go on giving
-    // empty texts, one every 0.1 s; look for a few of those.
-    QCoreApplication::processEvents();
-    const int texts_at_close = rig.texts.size();
-    QTest::qWait(500);
-    EXPECT_EQ(rig.texts.size(), texts_at_close);
+    ASSERT_TRUE(wait_until([&rig] { return rig.links_lost > 0 && rig.port_closed_by_reader(); }));
     EXPECT_TRUE(rig.reader->isRunning());
-    // Told once, however many turns have failed since.
-    EXPECT_EQ(losses, 1);
 
     ASSERT_TRUE(rig.stop());
+    EXPECT_EQ(rig.links_lost, 1);
     EXPECT_FALSE(rig.port->isOpen());
     for (const QString& text : rig.texts)
         EXPECT_TRUE(text.isEmpty() || text == QStringLiteral("23.45")) << text.toStdString();
+}
+
+TEST_F(ListenThreadTest, TheLinkLostComesAfterTheTextsReadBeforeIt)
+{
+    std::deque<ScriptedSource::Wait> waits = {{ScriptedSource::Arrival::Bytes, "23.45\n24.00\n"},
+                                              {ScriptedSource::Arrival::Failure, ""}};
+    ScriptedReader rig(waits);
+    QStringList texts_at_loss;
+    int losses = 0;
+    QObject::connect(rig.reader.get(), &ListenThread::link_lost_signal, &rig.receiver, [&] {
+        ++losses;
+        texts_at_loss = rig.texts();
+    });
+    rig.reader->start();
+    ASSERT_TRUE(rig.reader->wait(wait_bound_ms));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(losses, 1);
+    EXPECT_EQ(texts_at_loss, (QStringList{QStringLiteral("23.45"), QStringLiteral("24.00")}));
 }
 
 TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
@@ -191,11 +200,7 @@ TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
         // Hang up before the first read, during the first, and after a line.
         if (round % 3 == 0)
             rig.sensor.hang_up();
-        rig.make_reader();
-        QObject receiver;
-        int losses = 0;
-        QObject::connect(rig.reader.get(), &ListenThread::link_lost_signal, &receiver, [&] { ++losses; });
-        rig.reader->start();
+        rig.start();
         if (round % 3 == 2) {
             rig.sensor.send("23.45\n");
             ASSERT_TRUE(rig.wait_for_text(QStringLiteral("23.45")));
@@ -204,7 +209,8 @@ TEST_F(ListenThreadTest, RepeatedHangUpsNeverHang)
         ASSERT_TRUE(wait_until([&rig] { return rig.port_closed_by_reader(); }));
         ASSERT_TRUE(rig.stop());
         EXPECT_FALSE(rig.port->isOpen());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(losses, 1);
+        EXPECT_EQ(rig.links_lost, 1);
     }
 }
+
+}  // namespace

@@ -35,7 +35,7 @@ TEST(OpenConnection, BytesSentBeforeTheOpenNeverArrive)
 
     sensor.send("5\n22.5\n");
     QByteArray received;
-    while (received.size() < 7 && port->waitForReadyRead(5000))
+    while (received.size() < 7 && port->waitForReadyRead(wait_bound_ms))
         received += port->readAll();
     EXPECT_EQ(received, QByteArray("5\n22.5\n"));
 }

@@ -42,12 +42,13 @@ protected:
         store.start_timer();
     }
 
-    // Offers a measurement text at a time counted from the recording's start.
+    // Offers a measurement text that arrived at a time counted from the
+    // recording's start; the clock, which thinning reads, stands there too.
     void offer_at(double seconds, const QString& text = QStringLiteral("21.5"),
                   const QString& interval = QStringLiteral("100ms"))
     {
         clock.set_us(after(seconds));
-        store.save_data_to_list(text, interval);
+        store.save_data_to_list(text, interval, after(seconds));
     }
 
     std::vector<double> recorded_seconds() const
@@ -124,20 +125,21 @@ TEST_F(RecordingFunctionsTest, KeepsToTheIntervalAtASteadyPace)
     }
 }
 
-TEST_F(RecordingFunctionsTest, TakesTheReferenceFromASecondClockReading)
+TEST_F(RecordingFunctionsTest, TimesAReadingByItsArrivalNotByWhenItIsOffered)
 {
-    // Every reading of the clock moves it on by 10 µs.
-    clock.set_tick_us(10);
-    offer_at(1.5, QStringLiteral("20"), QStringLiteral("1s"));
+    // Texts are offered in batches, a while after they arrived.
+    clock.set_us(after(5));
+    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("1s"), after(1.5));
     ASSERT_EQ(store.current_recorded_data_list().size(), 1u);
     const RecordedRow& row = store.current_recorded_data_list().front();
-    // Time and seconds come from one reading, taken before the reference.
     EXPECT_EQ(row.time_us(), after(1.5));
     EXPECT_EQ(row.seconds_since_start(), since_start(1.5));
 
-    // 1 s + 5 µs after the first reading, but only 1 s - 5 µs after the reference.
-    offer_at(2.500005, QStringLiteral("20"), QStringLiteral("1s"));
+    // The interval counts from the recorded reading's arrival, strictly.
+    store.save_data_to_list(QStringLiteral("21"), QStringLiteral("1s"), after(2.5));
     EXPECT_EQ(store.current_recorded_data_list().size(), 1u);
+    store.save_data_to_list(QStringLiteral("22"), QStringLiteral("1s"), after(2.500001));
+    EXPECT_EQ(recorded_seconds(), (std::vector<double>{since_start(1.5), since_start(2.500001)}));
 }
 
 TEST_F(RecordingFunctionsTest, FirstRecordedReadingSetsTheAxisTitleEvenOnCelcius)
@@ -359,7 +361,7 @@ TEST(RecordingFunctions, IgnoresReadingsBeforeItsClockStarts)
     QwtPlot plot;
     RecordingFunctions store(nullptr, &units, &plot, clock);
     clock.set_us(start_us);
-    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("100ms"));
+    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("100ms"), start_us);
     EXPECT_TRUE(store.current_recorded_data_list().empty());
     EXPECT_EQ(store.data_line()->dataSize(), 0u);
 }
@@ -391,10 +393,8 @@ TEST(RecordingAcrossDaylightSaving, GoesOnWhenTheLocalClockFallsBack)
     constexpr std::int64_t before_fall_back = 1'635'641'998 * second_us;  // 02:59:58 CEST
     clock.set_us(before_fall_back);
     store.start_timer();
-    clock.set_us(before_fall_back + 1'500'000);
-    store.save_data_to_list(QStringLiteral("20.0"), QStringLiteral("1s"));
-    clock.set_us(before_fall_back + 3'000'000);
-    store.save_data_to_list(QStringLiteral("20.5"), QStringLiteral("1s"));
+    store.save_data_to_list(QStringLiteral("20.0"), QStringLiteral("1s"), before_fall_back + 1'500'000);
+    store.save_data_to_list(QStringLiteral("20.5"), QStringLiteral("1s"), before_fall_back + 3'000'000);
 
     const RecordedRows& rows = store.current_recorded_data_list();
     ASSERT_EQ(rows.size(), 2u);

@@ -2,24 +2,18 @@
 
 #include "Platform.h"
 
+#include <atomic>
 #include <cstdint>
 
-// A clock the test moves by hand; it can also tick a little at every
-// reading, to tell apart two readings taken in one call.
+// A clock the test moves by hand. Safe to read on a reader's thread while
+// the test moves it.
 class ManualClock final : public Clock {
 public:
-    std::int64_t now_us() const override
-    {
-        const std::int64_t now = now_us_;
-        now_us_ += tick_us_;
-        return now;
-    }
+    std::int64_t now_us() const override { return now_us_.load(); }
 
     void set_us(std::int64_t now_us) { now_us_ = now_us; }
     void advance_us(std::int64_t by_us) { now_us_ += by_us; }
-    void set_tick_us(std::int64_t tick_us) { tick_us_ = tick_us; }
 
 private:
-    mutable std::int64_t now_us_ = 1'615'000'000'000'000;  // an ordinary date, March 2021
-    std::int64_t tick_us_ = 0;
+    std::atomic<std::int64_t> now_us_{1'615'000'000'000'000};  // an ordinary date, March 2021
 };

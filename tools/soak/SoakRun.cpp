@@ -193,7 +193,7 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name, bool picked
         return;
     }
     ++report_.reconnects;
-    watch_readings(*old);
+    *old->readings_shown = 0;  // its port was opened, and cleared, again
     wait_for_readings(*old);
     if (while_recording) {
         pump(between(300, 800));
@@ -317,26 +317,25 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot, Opening opening
     return watched;
 }
 
-// Counts what the window's reader reads from now on; the port is cleared
-// when it opens, so only the first line after that may be cut.
+// Counts what the window takes from its reader. The port is cleared when it
+// opens, so only the first line after an opening may be cut; the count is
+// set back to 0 when the window opens its port again.
 void SoakRun::watch_readings(Watched& watched)
 {
     DeviceWindow* window = watched.window;
-    auto shown = std::make_shared<std::uint64_t>(0);
-    watched.readings_shown = shown;
-    QObject::connect(window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window,
-                     [this, shown](const QString& text) {
-                         if (text.isEmpty()) {
-                             ++report_.silences;
-                         } else if (*shown > 0 && !is_whole_reading(text)) {
-                             ++report_.garbled_readings;
-                             if (report_.garbled_samples.size() < 10)
-                                 report_.garbled_samples << QString::fromLatin1(text.toUtf8().toPercentEncoding())
-                                         + QStringLiteral(" after %1 readings").arg(*shown);
-                         }
-                         ++*shown;
-                         ++report_.readings_shown;
-                     });
+    std::shared_ptr<std::uint64_t> shown = watched.readings_shown;
+    QObject::connect(window, &DeviceWindow::measurement_taken_signal, window, [this, shown](const QString& text) {
+        if (text.isEmpty()) {
+            ++report_.silences;
+        } else if (*shown > 0 && !is_whole_reading(text)) {
+            ++report_.garbled_readings;
+            if (report_.garbled_samples.size() < 10)
+                report_.garbled_samples << QString::fromLatin1(text.toUtf8().toPercentEncoding())
+                        + QStringLiteral(" after %1 readings").arg(*shown);
+        }
+        ++*shown;
+        ++report_.readings_shown;
+    });
 }
 
 void SoakRun::wait_for_readings(const Watched& watched)

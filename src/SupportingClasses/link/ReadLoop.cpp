@@ -1,0 +1,43 @@
+#include "ReadLoop.h"
+
+ReadLoop::ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading)
+    : source_(source)
+    , keep_reading_(keep_reading)
+{
+}
+
+void ReadLoop::run(const TextRead& text_read, const LinkLost& link_lost)
+{
+    bool lost = false;
+    while (keep_reading_.load()) {
+        if (const std::optional<QString> text = read_measurement()) {
+            text_read(*text);
+            continue;
+        }
+        source_.close();
+        if (!lost)
+            link_lost();
+        lost = true;
+        source_.pause(pause_after_failure_ms);
+    }
+}
+
+std::optional<QString> ReadLoop::read_measurement()
+{
+    for (;;) {
+        if (const std::optional<QByteArray> read = framer_.take_complete_read())
+            return LineFramer::measurement_text(*read);
+        // Qt waits out the time-out on a closed port and calls it silence.
+        if (!source_.is_open())
+            return std::nullopt;
+        switch (source_.wait_for_bytes(read_timeout_ms)) {
+        case ByteSource::Arrival::Bytes:
+            framer_.append(source_.read_available());
+            break;
+        case ByteSource::Arrival::Silence:
+            return LineFramer::measurement_text(framer_.take_open_read());
+        case ByteSource::Arrival::Failure:
+            return std::nullopt;
+        }
+    }
+}

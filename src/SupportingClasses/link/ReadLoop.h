@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ByteSource.h"
+#include "LineFramer.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// The reader's loop over a byte source, one measurement text per read: a
+// read ends at a line feed, after read_timeout_ms without a byte or after
+// LineFramer::max_read_bytes bytes; its last character is dropped. A failed
+// read (unplugged sensor, closed source) closes the source, gives no text and
+// pauses pause_after_failure_ms before the next turn; the first failure is
+// told as the link lost, the retries that follow are not (the loop never
+// reopens its source). The flag is looked at before every read, so a read
+// under way when it is cleared is still given.
+class ReadLoop {
+public:
+    static constexpr int read_timeout_ms = 100;
+    static constexpr int pause_after_failure_ms = 100;
+
+    using TextRead = std::function<void(const QString& measurement_text)>;
+    using LinkLost = std::function<void()>;
+
+    // The source and the flag must outlive the loop.
+    ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading);
+
+    // Reads until the flag is found cleared.
+    void run(const TextRead& text_read, const LinkLost& link_lost);
+
+private:
+    // One read's measurement text, or none when the read failed.
+    std::optional<QString> read_measurement();
+
+    ByteSource& source_;
+    const std::atomic<bool>& keep_reading_;
+    LineFramer framer_;
+};

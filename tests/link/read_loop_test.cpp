@@ -1,0 +1,137 @@
+#include "LineFramer.h"
+#include "ReadLoop.h"
+#include "ScriptedSource.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Arrival = ByteSource::Arrival;
+using Wait = ScriptedSource::Wait;
+
+const QString wait_call = QStringLiteral("wait %1").arg(ReadLoop::read_timeout_ms);
+const QString pause_call = QStringLiteral("pause %1").arg(ReadLoop::pause_after_failure_ms);
+const QString close_call = QStringLiteral("close");
+const QString link_lost_call = QStringLiteral("link lost");
+
+QStringList texts(std::initializer_list<const char*> utf8)
+{
+    QStringList list;
+    for (const char* text : utf8)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+// Runs the loop on this thread over the script and keeps what it gave.
+struct ScriptedRun {
+    explicit ScriptedRun(std::deque<Wait> waits, int pauses_until_stop = 3)
+        : source(std::move(waits), pauses_until_stop)
+    {
+        source.stop_reading = [this] { keep_reading = false; };
+    }
+
+    QStringList go()
+    {
+        ReadLoop(source, keep_reading)
+            .run([this](const QString& text) { given << text; }, [this] { source.calls << link_lost_call; });
+        return given;
+    }
+
+    std::atomic<bool> keep_reading{true};
+    ScriptedSource source;
+    QStringList given;
+};
+
+TEST(ReadLoop, EachReadGivesOneTextWithoutItsLastCharacter)
+{
+    const QChar replacement(QChar::ReplacementCharacter);
+    const QString bound_text(LineFramer::max_read_bytes - 1, QLatin1Char('7'));
+    struct Case {
+        const char* name;
+        std::deque<Wait> waits;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"lines in one arrival", {{Arrival::Bytes, "23.45\n24.50\n"}}, texts({"23.45", "24.50"})},
+        {"a line in pieces",
+         {{Arrival::Bytes, "2"}, {Arrival::Bytes, "3.4"}, {Arrival::Bytes, "5\n"}},
+         texts({"23.45"})},
+        {"carriage return and line feed", {{Arrival::Bytes, "23.45\r\n"}}, texts({"23.45\r"})},
+        {"a lone line feed", {{Arrival::Bytes, "\n"}}, texts({""})},
+        {"silence", {{Arrival::Silence, ""}, {Arrival::Silence, ""}}, texts({"", ""})},
+        {"a pause inside a line",
+         {{Arrival::Bytes, "23."}, {Arrival::Silence, ""}, {Arrival::Bytes, "45\n"}},
+         texts({"23", "45"})},
+        {"a last line without line feed", {{Arrival::Bytes, "23.45"}, {Arrival::Silence, ""}}, texts({"23.4"})},
+        {"bytes that are not UTF-8",
+         {{Arrival::Bytes,
+           "\xff\xfe"
+           "23.45\n24\n"}},
+         {QString(replacement) + replacement + QStringLiteral("23.45"), QStringLiteral("24")}},
+        {"a line longer than the bound",
+         {{Arrival::Bytes, QByteArray(10000, '7') + "\n"}},
+         {bound_text, bound_text, QString(10000 - 2 * LineFramer::max_read_bytes, QLatin1Char('7'))}},
+        {"a line cut by a failure is lost", {{Arrival::Bytes, "23.45\n24."}, {Arrival::Failure, ""}}, texts({"23.45"})},
+        {"bytes that arrive with the failure are lost", {{Arrival::Failure, "24.00\n"}}, QStringList()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRun run(c.waits);
+        EXPECT_EQ(run.go(), c.expected);
+        for (const QString& call : run.source.calls)
+            EXPECT_TRUE(call == wait_call || call == close_call || call == pause_call || call == link_lost_call)
+                << call.toStdString();
+    }
+}
+
+TEST(ReadLoop, AFailedReadClosesTheSourceIsToldOnceAndPausesBeforeEachTurn)
+{
+    ScriptedRun run({{Arrival::Bytes, "23.45\n"}, {Arrival::Failure, ""}});
+    EXPECT_EQ(run.go(), texts({"23.45"}));
+    EXPECT_FALSE(run.source.is_open());
+    // A closed source is not waited on again: each later turn fails at once,
+    // and only the first failure is told.
+    EXPECT_EQ(run.source.calls,
+              (QStringList{wait_call, wait_call, close_call, link_lost_call, pause_call, close_call, pause_call,
+                           close_call, pause_call}));
+}
+
+TEST(ReadLoop, ASourceClosedBeforeTheFirstTurnIsNeverWaitedOn)
+{
+    ScriptedRun run({{Arrival::Bytes, "23.45\n"}}, 1);
+    run.source.close();
+    run.source.calls.clear();
+    EXPECT_EQ(run.go(), QStringList());
+    EXPECT_EQ(run.source.calls, (QStringList{close_call, link_lost_call, pause_call}));
+}
+
+TEST(ReadLoop, AReadUnderWayWhenTheFlagIsClearedIsGivenAndIsTheLast)
+{
+    // The flag is cleared while "23." waits for the rest of its line.
+    ScriptedRun run({{Arrival::Bytes, "1\n23."}, {Arrival::Bytes, "45\n24.00\n", true}});
+    EXPECT_EQ(run.go(), texts({"1", "23.45"}));
+    EXPECT_EQ(run.source.calls, (QStringList{wait_call, wait_call}));
+    EXPECT_TRUE(run.source.is_open());
+
+    // The same when silence ends the read under way.
+    ScriptedRun silent({{Arrival::Bytes, "23."}, {Arrival::Silence, "", true}, {Arrival::Bytes, "24.00\n"}});
+    EXPECT_EQ(silent.go(), texts({"23"}));
+}
+
+TEST(ReadLoop, AFlagClearedBeforeTheFirstTurnReadsNothing)
+{
+    ScriptedRun run({{Arrival::Bytes, "23.45\n"}});
+    run.keep_reading = false;
+    EXPECT_EQ(run.go(), QStringList());
+    EXPECT_EQ(run.source.calls, QStringList());
+}
+
+TEST(ReadLoop, AFailureWhileTheFlagIsClearedEndsTheLoopAfterItsPause)
+{
+    ScriptedRun run({{Arrival::Bytes, "24."}, {Arrival::Failure, "", true}});
+    EXPECT_EQ(run.go(), QStringList());
+    EXPECT_EQ(run.source.calls, (QStringList{wait_call, wait_call, close_call, link_lost_call, pause_call}));
+}
+
+}  // namespace
