@@ -23,7 +23,15 @@ TEST_PACKAGES=(
 )
 
 as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "Installing packages needs root and sudo is not installed: run this script as root" >&2
+    echo "(su -c \"$0\"), or install sudo." >&2
+    exit 1
+  fi
 }
 
 # Installs the packages that are missing; does nothing when all are present.

@@ -1,9 +1,11 @@
 #include "ApplicationStart.h"
 
+#include "CommandLine.h"
 #include "PortFacility.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 void prepare_qt_start()
 {
@@ -27,6 +29,11 @@ ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clo
 
 int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop)
 {
+    if (const std::optional<EarlyExit> exit = early_exit(arguments_of(argc, argv), current_display_environment())) {
+        std::fputs(exit->standard_output.toLocal8Bit().constData(), stdout);
+        std::fputs(exit->standard_error.toLocal8Bit().constData(), stderr);
+        return exit->status;
+    }
     prepare_qt_start();
     QApplication app(argc, argv);
     finish_application_setup();

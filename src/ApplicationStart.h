@@ -10,6 +10,7 @@ void prepare_qt_start();          // before the QApplication
 void finish_application_setup();  // right after it
 ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clock);
 
-// The program: prepares Qt, makes the chooser on the running system and runs
-// the event loop. before_loop, when given, sees the chooser first.
+// The program: answers the command line, prepares Qt, makes the chooser on the
+// running system and runs the event loop. before_loop, when given, sees the
+// chooser first.
 int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop = {});

@@ -9,11 +9,33 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+
+namespace {
+
+// A message box wraps a text wider than half the screen (500 px at most);
+// its label is given room for the widest line so that no line wraps.
+void keep_lines_whole(QMessageBox& box)
+{
+    box.ensurePolished();
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() != box.text())
+            continue;
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        for (const QString& line : box.text().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        label->setMinimumWidth(widest + 2 * label->margin());
+    }
+}
+
+}  // namespace
 
 bool operator==(const ActiveDevice& a, const ActiveDevice& b)
 {
@@ -234,6 +256,9 @@ void ChooseDevice::closeEvent()
     if (check_devices_timer.isActive())
         check_devices_timer.stop();
     const std::vector<ActiveDevice> open_windows = active_devices_dictionary_list;
+    // All readers stop at once: each may be inside a read of up to 0.1 s.
+    for (const ActiveDevice& record : open_windows)
+        record.instance->ask_reader_to_stop();
     for (const ActiveDevice& record : open_windows)
         record.instance->close_device();
     platform.end_program(0);
@@ -267,5 +292,6 @@ void ChooseDevice::about_menu_button_pressed()
     QMessageBox about(QMessageBox::Information, QStringLiteral("Information About Caldrix"), about_text(),
                       QMessageBox::NoButton, window.get());
     about.addButton(QStringLiteral("Ok"), QMessageBox::RejectRole);
+    keep_lines_whole(about);
     about.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "COMportConnection.h"
 #include "DeviceDictionary.h"
+#include "DisplayFit.h"
 #include "ExportRows.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QStandardPaths>
 #include <qwt_plot.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -68,6 +70,8 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     show_title();
     device_window->installEventFilter(this);
     find_form_widgets();
+    widen_display();
+    make_link_state_label();
     graph->hide();
     save_button->hide();
     clear_button->hide();
@@ -114,7 +118,6 @@ void DeviceWindow::find_form_widgets()
     temperature_display->setTextFormat(Qt::PlainText);
     paused_label = device_window->findChild<QLabel*>(QStringLiteral("paused_label"));
     paused_label->hide();
-    make_link_state_label();
     custom_note_line_edit = device_window->findChild<QLineEdit*>(QStringLiteral("custom_note_line_edit"));
     save_button = device_window->findChild<QPushButton*>(QStringLiteral("save_button"));
     connect(save_button, &QPushButton::clicked, this, &DeviceWindow::save_data_to_excel);
@@ -138,6 +141,17 @@ void DeviceWindow::make_link_state_label()
     palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
     link_state_label->setPalette(palette);
     link_state_label->hide();
+}
+
+void DeviceWindow::widen_display()
+{
+    display_form_font_ = temperature_display->font();
+    QWidget* panel = temperature_display->parentWidget();
+    const QRect form_geometry = panel->geometry();
+    panel->setGeometry(widened_about_centre(form_geometry, display_panel_width));
+    temperature_display->resize(display_panel_width, temperature_display->height());
+    // The paused label keeps its place on screen.
+    paused_label->move(paused_label->pos() + QPoint(form_geometry.x() - panel->x(), 0));
 }
 
 void DeviceWindow::open_port()
@@ -245,7 +259,15 @@ void DeviceWindow::update_gui_with_latest_data(const QString& latest_data, std::
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)
 {
-    temperature_display->setText(temperature_display_text(temperature_c, temperature_unit_selection->currentIndex()));
+    const FittedDisplayText fitted =
+        fit_display_text(temperature_display_text(temperature_c, temperature_unit_selection->currentIndex()),
+                         display_form_font_, temperature_display->contentsRect().width());
+    if (temperature_display->font().pointSize() != fitted.point_size) {
+        QFont font = display_form_font_;
+        font.setPointSize(fitted.point_size);
+        temperature_display->setFont(font);
+    }
+    temperature_display->setText(fitted.text);
 }
 
 void DeviceWindow::pause_button_pressed()
@@ -296,11 +318,17 @@ bool DeviceWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void DeviceWindow::ask_reader_to_stop()
+{
+    if (listen_thread)
+        listen_thread->com_port_connected = false;
+}
+
 void DeviceWindow::stop_reader()
 {
     if (!listen_thread)
         return;
-    listen_thread->com_port_connected = false;
+    ask_reader_to_stop();
     listen_thread->wait();
 }
 
@@ -320,10 +348,9 @@ void DeviceWindow::save_data_to_excel()
     const ExportRows rows(recording_functions->current_recorded_data_list(), temperature_unit_selection->currentText());
 
     const OsKind os = platform.os_kind;
-    const std::optional<QString> folder = default_save_folder(os, QDir::homePath(), user_profile_directory());
-    if (!folder)
-        return;
-    const QString start_path = *folder + path_separator(os) + default_file_name(platform.clock.now_us());
+    const QString folder =
+        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
+    const QString start_path = folder + path_separator(os) + default_file_name(platform.clock.now_us());
     const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
                                                                QStringLiteral("Excel (*.xlsx);;All Files (*)"));
     if (save_location.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "DevicePlatform.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -58,6 +59,9 @@ public:
     // out of the constructor so the chooser records the window first: while
     // the failure box is open its port already counts as taken.
     void open_port();
+    // Clears the reader's run flag without waiting for it: the chooser asks
+    // every reader first, so their last reads end together, then closes each.
+    void ask_reader_to_stop();
     void close_device();
 
     // The reader lost the link: the window stopped it, closed the port and
@@ -92,6 +96,7 @@ public slots:
 
 private:
     void find_form_widgets();
+    void widen_display();
     void set_up_graph();
     void show_title();
     void make_link_state_label();
@@ -101,4 +106,5 @@ private:
     void stop_reader();
 
     bool waiting_for_sensor_ = false;
+    QFont display_form_font_;  // the display's own font, before any shrinking to fit
 };

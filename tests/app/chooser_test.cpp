@@ -3,6 +3,7 @@
 #include "LoadMainWindow.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -233,15 +234,25 @@ TEST_F(ChooserTest, ClosingTheChooserClosesWindowsInOrderAndEndsWithStatusZero)
     chooser->check_for_device_changes();
     std::vector<ListenThread*> readers;
     QStringList closed;
+    // Asked to stop at the first close, after which its reader was waited for.
+    std::vector<bool> asked_at_first_close;
     for (int i = 0; i < 3; ++i) {
         pick(item_for(*plugged[i], QStringLiteral("S%1").arg(i)));
         DeviceWindow* window = window_for(plugged[i]->slave_path());
         readers.push_back(window->listen_thread.get());
-        QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) { closed << port; });
+        QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) {
+            if (closed.isEmpty()) {
+                for (ListenThread* reader : readers)
+                    asked_at_first_close.push_back(!reader->com_port_connected.load());
+            }
+            closed << port;
+        });
     }
 
     chooser->window->close();
     EXPECT_EQ(closed, (QStringList{plugged[0]->slave_path(), plugged[1]->slave_path(), plugged[2]->slave_path()}));
+    // Every reader was asked before the first was waited for, so their last reads overlap.
+    EXPECT_EQ(asked_at_first_close, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(exit_statuses, std::vector<int>{0});
     EXPECT_FALSE(chooser->check_devices_timer.isActive());
     EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
@@ -282,6 +293,31 @@ TEST_F(ChooserTest, AboutBoxTextAndButton)
     EXPECT_EQ(lines[11], QStringLiteral("under the LGPLv3 licence"));
     for (int empty : {0, 1, 4, 5, 7, 9, 12, 13, 14})
         EXPECT_TRUE(lines[empty].isEmpty()) << empty;
+}
+
+TEST_F(ChooserTest, NoAboutLineWraps)
+{
+    start_chooser();
+    QStringList wrapped;
+    bool found = false;
+    ModalResponder responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != box->text())
+                continue;
+            found = true;
+            const QFontMetrics metrics(label->font());
+            for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+                if (metrics.horizontalAdvance(line) > label->contentsRect().width())
+                    wrapped << line;
+            }
+        }
+        box->reject();
+    });
+    chooser->about_menu_button_pressed();
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(wrapped.isEmpty()) << qPrintable(wrapped.join(QLatin1Char('\n')));
 }
 
 TEST_F(ChooserTest, ChecksGoOnWhileTheAboutBoxIsOpen)

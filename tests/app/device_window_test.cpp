@@ -3,13 +3,49 @@
 #include "LoadDeviceWindow.h"
 #include "OpenDescriptors.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
 
 namespace {
+
+// The first and last pixel columns that hold ink (dark, opaque pixels), or
+// (-1, -1) for none.
+std::pair<int, int> ink_columns(const QImage& image)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 0 && qGray(pixel) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The ink width of text drawn in font with all the room it wants.
+int unclipped_ink_width(const QString& text, const QFont& font)
+{
+    QImage canvas(4000, 200, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setPen(Qt::black);
+    painter.setFont(font);
+    painter.drawText(20, 120, text);
+    painter.end();
+    const auto [first, last] = ink_columns(canvas);
+    return first < 0 ? 0 : last - first + 1;
+}
 
 class DeviceWindowTest : public AppFixture {
 protected:
@@ -51,6 +87,60 @@ TEST_F(DeviceWindowTest, ShowsEachReadingInTheChosenUnit)
 
     // Silence delivers empty texts, which empty the display.
     EXPECT_TRUE(shows(window, QString()));
+}
+
+TEST_F(DeviceWindowTest, EveryReadingIsDrawnWhole)
+{
+    PtySensor* sensor = nullptr;
+    DeviceWindow* window = open_lone_sensor(sensor);
+    ASSERT_NE(window, nullptr);
+    QLabel* display = window->temperature_display;
+    QWidget* panel = display->parentWidget();
+
+    // The widened panel stays clear of every other control and holds the label whole.
+    for (QWidget* sibling : panel->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (sibling != panel) {
+            EXPECT_FALSE(sibling->geometry().intersects(panel->geometry())) << qPrintable(sibling->objectName());
+        }
+    }
+    EXPECT_TRUE(panel->rect().contains(display->geometry()));
+
+    struct Case {
+        QString measurement;
+        int unit_index;
+        QString shown;  // empty: elided, both ends kept
+        bool form_size;
+    };
+    const QString huge = QString(300, QLatin1Char('7'));
+    const std::vector<Case> cases = {
+        {QStringLiteral("23.456"), 0, QStringLiteral("23.46 \u00b0C"), true},
+        {QStringLiteral("-80"), 1, QStringLiteral("-112.00 \u00b0F"), true},
+        {QStringLiteral("1000.25"), 0, QStringLiteral("1000.25 \u00b0C"), true},
+        {QStringLiteral("-573.3333333"), 1, QStringLiteral("-1000.00 \u00b0F"), true},
+        {QStringLiteral("-1000"), 0, QStringLiteral("-1000.00 \u00b0C"), true},
+        {QStringLiteral("-100000"), 1, QStringLiteral("-179968.00 \u00b0F"), false},
+        {QStringLiteral("abc"), 0, QStringLiteral("abc"), true},
+        {huge, 0, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measurement.left(20).toStdString());
+        window->temperature_unit_selection->setCurrentIndex(c.unit_index);
+        window->update_temperature_display(c.measurement);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(display->text().startsWith(QStringLiteral("777")));
+            EXPECT_TRUE(display->text().endsWith(QStringLiteral(".00 \u00b0C")));
+        } else {
+            EXPECT_EQ(display->text(), c.shown);
+        }
+        EXPECT_EQ(display->font().pointSize() == 30, c.form_size) << display->font().pointSize();
+
+        const auto [first, last] = ink_columns(display->grab().toImage());
+        ASSERT_GE(first, 0);
+        // Clipped text would run into an edge and lose at least a stroke.
+        EXPECT_GT(first, display->contentsRect().left());
+        EXPECT_LT(last, display->contentsRect().right());
+        EXPECT_NEAR(last - first + 1, unclipped_ink_width(display->text(), display->font()), 1);
+    }
 }
 
 TEST_F(DeviceWindowTest, PauseChangesOnlyTheControls)

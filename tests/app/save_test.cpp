@@ -23,6 +23,14 @@ void answer_file_dialog(QFileDialog* dialog, const QString& path)
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides its override
 }
 
+void restore(const char* name, const QByteArray& value)
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
 // Saving from a real window: the dialog is answered by the test, the
 // template is found relative to the working directory as in a build tree
 // without assets beside the program, and the result is read back.
@@ -34,6 +42,9 @@ protected:
         ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
         saved_home = qgetenv("HOME");
         qputenv("HOME", home.path().toUtf8());
+        // The desktop folder's name comes from the user's settings under here.
+        saved_config_home = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
         saved_directory = QDir::currentPath();
         QDir::setCurrent(work.path());
         ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("Assets")));
@@ -52,6 +63,7 @@ protected:
     {
         QDir::setCurrent(saved_directory);
         qputenv("HOME", saved_home);
+        restore("XDG_CONFIG_HOME", saved_config_home);
         AppFixture::TearDown();
     }
 
@@ -96,6 +108,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir work;
     QByteArray saved_home;
+    QByteArray saved_config_home;
     QString saved_directory;
     DeviceWindow* window = nullptr;
 };
@@ -129,6 +142,36 @@ TEST_F(SaveTest, SavesTheRecordingInTheUnitChosenAtSaving)
         EXPECT_EQ(cells.at("D" + row).value, CellValue(std::string("\u00b0F")));
     }
     EXPECT_EQ(saved.chart_formulas(), (std::vector<std::string>{"TempData!$B$3:$B$5", "TempData!$C$3:$C$5"}));
+    // -40 to 70.7 °F, out to whole steps of 20.
+    const auto axes = saved.chart_value_axes();
+    ASSERT_EQ(axes.size(), 1u);
+    EXPECT_EQ(axes[0].min, -40.0);
+    EXPECT_EQ(axes[0].max, 80.0);
+    EXPECT_EQ(axes[0].title, "Temperature (\u00b0F)");
+}
+
+TEST_F(SaveTest, DialogStartsInTheDesktopFolderTheUserNamedElseAtHome)
+{
+    record({QStringLiteral("20.0")});
+    const QDir home_dir(home.path());
+    ASSERT_TRUE(home_dir.mkpath(QStringLiteral(".config")));
+    QFile settings(home_dir.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    settings.close();
+
+    ASSERT_TRUE(home_dir.mkdir(QStringLiteral("Schreibtisch")));
+    DialogSeen seen = save_to(QString());
+    EXPECT_EQ(QDir(seen.directory).canonicalPath(),
+              QDir(home_dir.filePath(QStringLiteral("Schreibtisch"))).canonicalPath());
+    ASSERT_EQ(seen.selected.size(), 1);
+    EXPECT_TRUE(QFileInfo(seen.selected[0]).fileName().startsWith(QStringLiteral("Temp-Recording--")));
+
+    // No desktop folder at all: home, not the working folder.
+    ASSERT_TRUE(home_dir.rmdir(QStringLiteral("Schreibtisch")));
+    seen = save_to(QString());
+    EXPECT_EQ(QDir(seen.directory).canonicalPath(), home_dir.canonicalPath());
+    EXPECT_NE(QDir(seen.directory).canonicalPath(), QDir(work.path()).canonicalPath());
 }
 
 TEST_F(SaveTest, EmptyRecordingAndCancelledDialog)

@@ -1,19 +1,34 @@
 #include "ExportRows.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
-TEST(ExportRowsTest, DefaultFolderPerSystemKind)
+TEST(ExportRowsTest, DefaultFolderIsTheDesktopWhenItExistsElseHome)
 {
-    const QString home = QStringLiteral("/home/bench");
-    EXPECT_EQ(default_save_folder(OsKind::Posix, home, std::nullopt), QStringLiteral("/home/bench/Desktop"));
-    EXPECT_EQ(default_save_folder(OsKind::Windows, home, QStringLiteral("C:\\Users\\bench")),
-              QStringLiteral("C:\\Users\\bench\\Desktop"));
-    EXPECT_EQ(default_save_folder(OsKind::Windows, home, std::nullopt), std::nullopt);
-    EXPECT_EQ(default_save_folder(OsKind::Other, home, QStringLiteral("ignored")), home);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString desktop = home.filePath(QStringLiteral("Schreibtisch"));
+    const QString windows_home = QString(home.path()).replace(QLatin1Char('/'), QLatin1Char('\\'));
+
+    // Named but not there (no desktop folder made), or not named at all.
+    for (const QString& missing : {desktop, QString()}) {
+        EXPECT_EQ(default_save_folder(OsKind::Posix, missing, home.path()), home.path());
+        EXPECT_EQ(default_save_folder(OsKind::Other, missing, home.path()), home.path());
+        EXPECT_EQ(default_save_folder(OsKind::Windows, missing, home.path()), windows_home);
+    }
+
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Schreibtisch")));
+    EXPECT_EQ(default_save_folder(OsKind::Posix, desktop, home.path()), desktop);
+    EXPECT_EQ(default_save_folder(OsKind::Other, desktop, home.path()), desktop);
+    EXPECT_EQ(default_save_folder(OsKind::Windows, desktop, home.path()),
+              windows_home + QStringLiteral("\\Schreibtisch"));
 }
 
 TEST(ExportRowsTest, DefaultFileNameUsesEnglishMonthsAndLocalTime)
@@ -47,6 +62,32 @@ TEST(ExportRowsTest, RowsInTheUnitChosenAtSavingAndOnlyThoseTakenBeforeTheDialog
     EXPECT_EQ(cells, (std::vector<CellValue>{std::string("Mar-05-2021 14:07:09"), 0.5, 68.0, std::string("\u00b0F")}));
     celsius.fill_row(1, cells);
     EXPECT_EQ(cells, (std::vector<CellValue>{std::string("Mar-05-2021 14:07:09"), 1.0, -40.0, std::string("\u00b0C")}));
+}
+
+TEST(ExportRowsTest, ValueAxisSpansTheFiniteTemperaturesTakenInTheUnitChosen)
+{
+    std::vector<Row> recording = {
+        {0.5, 20.0}, {1.0, std::nan("")}, {1.5, std::numeric_limits<double>::infinity()}, {2.0, -5.5}};
+    const ExportRows<std::vector<Row>> celsius(recording, QStringLiteral("Celcius"));
+    const ExportRows<std::vector<Row>> fahrenheit(recording, QStringLiteral("Fahrenheit"));
+    recording.push_back({2.5, 100.0});  // recorded while the dialog is open
+
+    const std::optional<ValueAxis> c = celsius.value_axis();
+    ASSERT_TRUE(c && c->range);
+    EXPECT_EQ(c->range->lowest, -5.5);
+    EXPECT_EQ(c->range->highest, 20.0);
+    EXPECT_EQ(c->title, "Temperature (\u00b0C)");
+    const std::optional<ValueAxis> f = fahrenheit.value_axis();
+    ASSERT_TRUE(f && f->range);
+    EXPECT_DOUBLE_EQ(f->range->lowest, 22.1);
+    EXPECT_DOUBLE_EQ(f->range->highest, 68.0);
+    EXPECT_EQ(f->title, "Temperature (\u00b0F)");
+
+    const std::vector<Row> nothing_finite = {{0.5, std::nan("")}};
+    const std::optional<ValueAxis> none = ExportRows<std::vector<Row>>(nothing_finite, QString()).value_axis();
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->range);
+    EXPECT_EQ(none->title, "Temperature (\u00b0C)");
 }
 
 }  // namespace

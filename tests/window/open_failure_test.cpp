@@ -18,4 +18,28 @@ TEST(OpenFailureTest, RefusedAccessOnPosixSaysWhatToDo)
               QStringLiteral("No such file or directory"));
 }
 
+TEST(OpenFailureTest, BusyPortSaysAnotherProgramHasIt)
+{
+    const QString busy = QStringLiteral("Another program is using this port; close it and open the sensor again.");
+    struct Case {
+        QString reason;
+        OsKind os;
+        bool busy;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Permission error while locking the device"), OsKind::Posix, true},
+        {QStringLiteral("Device or resource busy"), OsKind::Posix, true},
+        {QStringLiteral("Access is denied."), OsKind::Windows, true},
+        {QStringLiteral("Permission denied"), OsKind::Posix, false},
+        {QStringLiteral("The system cannot find the file specified."), OsKind::Windows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        const QString details = open_failure_details(QStringLiteral("/dev/ttyACM0"), c.reason, c.os);
+        EXPECT_TRUE(details.startsWith(c.reason));
+        EXPECT_EQ(details.contains(busy), c.busy);
+        EXPECT_EQ(details.count(QStringLiteral("\n\n")), c.busy || c.reason == QStringLiteral("Permission denied"));
+    }
+}
+
 }  // namespace

@@ -33,9 +33,25 @@ std::vector<std::string> TempFolder::listing() const
     return names;
 }
 
-TableRows::TableRows(Table rows)
+TableRows::TableRows(Table rows, std::optional<ValueAxis> axis)
     : rows_(std::move(rows))
+    , axis_(std::move(axis))
 {
+}
+
+ValueAxis temperature_axis(const Table& rows)
+{
+    ValueAxis axis{std::nullopt, "Temperature"};
+    for (const auto& row : rows) {
+        const double value = std::get<double>(row.at(2));
+        if (!axis.range)
+            axis.range = ValueRange{value, value};
+        axis.range->lowest = std::min(axis.range->lowest, value);
+        axis.range->highest = std::max(axis.range->highest, value);
+    }
+    if (!rows.empty())
+        axis.title += " (" + std::get<std::string>(rows.front().at(3)) + ")";
+    return axis;
 }
 
 Table recording(std::size_t count, const std::string& unit)

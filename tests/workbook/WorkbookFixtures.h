@@ -2,6 +2,7 @@
 
 #include "RowSource.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,22 @@ using Table = std::vector<std::vector<CellValue>>;
 
 class TableRows final : public RowSource {
 public:
-    explicit TableRows(Table rows);
+    explicit TableRows(Table rows, std::optional<ValueAxis> axis = std::nullopt);
     std::size_t row_count() const override { return rows_.size(); }
     void fill_row(std::size_t index, std::vector<CellValue>& cells) const override { cells = rows_[index]; }
+    std::optional<ValueAxis> value_axis() const override { return axis_; }
 
 private:
     Table rows_;
+    std::optional<ValueAxis> axis_;
 };
 
 // Rows as the window saves them: time text, seconds, temperature, unit.
 Table recording(std::size_t count, const std::string& unit = "\u00b0C");
+
+// The axis the window asks for: the range of the temperatures (column C)
+// and a title with the unit of the first row (column D).
+ValueAxis temperature_axis(const Table& rows);
 
 std::string shipped_template();
 std::string file_bytes(const std::string& path);

@@ -262,3 +262,34 @@ std::vector<std::string> XlsxReader::chart_formulas() const
     }
     return formulas;
 }
+
+std::vector<XlsxReader::ValueAxisSeen> XlsxReader::chart_value_axes() const
+{
+    std::vector<ValueAxisSeen> axes;
+    const auto bound = [](const pugi::xml_node& axis, const char* name) -> std::optional<double> {
+        const pugi::xml_attribute value = axis.child("c:scaling").child(name).attribute("val");
+        return value ? std::optional<double>(value.as_double()) : std::nullopt;
+    };
+    for (const std::string& part : chart_parts()) {
+        const auto chart = parse(entry(part));
+        for (const pugi::xpath_node& found : chart.select_nodes("//c:valAx")) {
+            const pugi::xml_node axis = found.node();
+            const std::string position = axis.child("c:axPos").attribute("val").value();
+            if (position != "l" && position != "r")
+                continue;
+            ValueAxisSeen seen{bound(axis, "c:min"), bound(axis, "c:max"), {}};
+            for (const pugi::xpath_node& run : axis.select_nodes("c:title//a:t"))
+                seen.title += run.node().text().get();
+            axes.push_back(seen);
+        }
+    }
+    return axes;
+}
+
+std::vector<std::string> XlsxReader::chart_blanks() const
+{
+    std::vector<std::string> blanks;
+    for (const std::string& part : chart_parts())
+        blanks.emplace_back(parse(entry(part)).select_node("//c:dispBlanksAs").node().attribute("val").value());
+    return blanks;
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,16 @@ public:
     // The formula of every series range (c:f) in every chart part, in order.
     std::vector<std::string> chart_formulas() const;
     std::vector<std::string> chart_parts() const;
+
+    // The vertical value axes of every chart part, in order.
+    struct ValueAxisSeen {
+        std::optional<double> min;
+        std::optional<double> max;
+        std::string title;  // its text runs joined
+    };
+    std::vector<ValueAxisSeen> chart_value_axes() const;
+    // dispBlanksAs of every chart part, in order ("" when not given).
+    std::vector<std::string> chart_blanks() const;
 
 private:
     struct Archive;

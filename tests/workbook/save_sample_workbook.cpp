@@ -12,7 +12,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        TableRows rows(recording(std::stoul(argv[3])));
+        const Table table = recording(std::stoul(argv[3]));
+        TableRows rows(table, temperature_axis(table));
         TemplateWorkbook workbook = TemplateWorkbook::open(argv[1]);
         workbook.select_sheet("TempData");
         workbook.set_cell("B1", std::string("206A3B5C5041"));

@@ -230,6 +230,42 @@ TEST(TemplateWorkbook, TemperaturesThatAreNotFiniteAreWrittenAsText)
     EXPECT_EQ(std::get<double>(cells.at("B5").value), 2.0);
 }
 
+TEST(TemplateWorkbook, ValueAxisTakesTheRowsTidyBoundsAndTitleAndKeepsGaps)
+{
+    const XlsxReader original(shipped_template());
+    ASSERT_EQ(original.chart_value_axes().size(), 1u);
+    EXPECT_EQ(original.chart_value_axes()[0].title, "Temperature");
+    EXPECT_FALSE(original.chart_value_axes()[0].min);
+
+    // Sources of one sheet: the range holds both, the title is the first one's.
+    const Table cool = {{std::string("t"), 0.0, 20.1, std::string("\u00b0C")}};
+    const Table warm = {{std::string("t"), 1.0, 24.8, std::string("\u00b0C")}};
+    TableRows first(cool, temperature_axis(cool));
+    TableRows without_axis(recording(2));
+    TableRows second(warm, ValueAxis{ValueRange{24.8, 24.8}, "ignored"});
+    TemplateWorkbook workbook = TemplateWorkbook::open(shipped_template());
+    workbook.select_sheet("TempData");
+    workbook.append_rows(first);
+    workbook.append_rows(without_axis);
+    workbook.append_rows(second);
+    TempFolder folder;
+    workbook.save(folder.file("axis.xlsx"));
+
+    const XlsxReader saved(folder.file("axis.xlsx"));
+    const auto axes = saved.chart_value_axes();
+    ASSERT_EQ(axes.size(), 1u);
+    EXPECT_EQ(axes[0].min, 20.0);
+    EXPECT_EQ(axes[0].max, 25.0);
+    EXPECT_EQ(axes[0].title, "Temperature (\u00b0C)");
+    EXPECT_EQ(saved.chart_blanks(), std::vector<std::string>{"gap"});
+    EXPECT_EQ(saved.chart_formulas(), (std::vector<std::string>{"TempData!$B$3:$B$6", "TempData!$C$3:$C$6"}));
+
+    // No rows charted: the template's axis stays.
+    save_recording(folder.file("empty.xlsx"), {});
+    EXPECT_EQ(XlsxReader(folder.file("empty.xlsx")).entry("xl/charts/chart1.xml"),
+              original.entry("xl/charts/chart1.xml"));
+}
+
 TEST(TemplateWorkbook, EachSaveIsAnIndependentCopyOfTheTemplate)
 {
     TempFolder folder;

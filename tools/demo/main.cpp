@@ -52,7 +52,7 @@ struct EmulatedSensor {
 // Sends drifting temperature lines at a steady pace while the sensor is
 // plugged in. A sensor whose port nobody reads drops its lines instead of
 // filling the pty and blocking, so the feeder always sees stop.
-void feed(EmulatedSensor& sensor, double lines_per_second, const std::atomic<bool>& stop)
+void feed(EmulatedSensor& sensor, double lines_per_second, double centre_celsius, const std::atomic<bool>& stop)
 {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
@@ -63,7 +63,8 @@ void feed(EmulatedSensor& sensor, double lines_per_second, const std::atomic<boo
         {
             const std::lock_guard<std::mutex> guard(sensor.lock);
             if (sensor.pty && sensor.pty->unread_bytes() < 1024)
-                sensor.pty->send(temperature_line(std::chrono::duration<double>(clock::now() - start).count()));
+                sensor.pty->send(
+                    temperature_line(std::chrono::duration<double>(clock::now() - start).count(), centre_celsius));
         }
         next += period;
         std::this_thread::sleep_until(next);
@@ -155,13 +156,17 @@ int main(int argc, char** argv)
     const QCommandLineOption recording_option(QStringLiteral("recording-seconds"),
                                               QStringLiteral("Length of the scripted recording."), QStringLiteral("s"),
                                               QStringLiteral("180"));
-    parser.addOptions({sensors_option, rate_option, screenshots_option, recording_option});
+    const QCommandLineOption centre_option(QStringLiteral("centre"),
+                                           QStringLiteral("Temperature the readings drift around, in \u00b0C."),
+                                           QStringLiteral("celsius"), QStringLiteral("23"));
+    parser.addOptions({sensors_option, rate_option, centre_option, screenshots_option, recording_option});
     parser.process(app);
 
     std::atomic<bool> stop{false};
     EmulatedPorts ports;
     std::vector<EmulatedSensor> sensors(static_cast<std::size_t>(std::max(1, parser.value(sensors_option).toInt())));
     const double rate = parser.value(rate_option).toDouble();
+    const double centre = parser.value(centre_option).toDouble();
     for (std::size_t i = 0; i < sensors.size(); ++i) {
         PortDictionary port;
         port.device = sensors[i].pty->slave_path();
@@ -169,7 +174,8 @@ int main(int argc, char** argv)
         port.pid = 0x5740;
         port.serial_number = QStringLiteral("EMU%1").arg(i + 1, 4, 10, QLatin1Char('0'));
         ports.ports.push_back(port);
-        sensors[i].feeder = std::thread([&stop, &sensor = sensors[i], rate] { feed(sensor, rate, stop); });
+        sensors[i].feeder =
+            std::thread([&stop, &sensor = sensors[i], rate, centre] { feed(sensor, rate, centre, stop); });
     }
 
     const SystemClock clock;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <thread>
 
-QByteArray temperature_line(double seconds)
+QByteArray temperature_line(double seconds, double centre_celsius)
 {
     constexpr double pi = 3.14159265358979323846;
-    const double celsius = 23.0 + 1.5 * std::sin(2.0 * pi * seconds / 600.0);
+    const double celsius = centre_celsius + 1.5 * std::sin(2.0 * pi * seconds / 600.0);
     // QByteArray::number always writes a point, whatever the locale.
     return QByteArray::number(celsius, 'f', 2) + "\r\n";
 }

@@ -10,8 +10,8 @@
 constexpr double full_line_rate = 115200.0 / 10.0 / 7.0;
 
 // The line a sensor sends at the given second: "%.2f\r\n" of a temperature
-// that drifts slowly around 23 °C. The number never depends on the locale.
-QByteArray temperature_line(double seconds);
+// that drifts slowly around centre_celsius. The number never depends on the locale.
+QByteArray temperature_line(double seconds, double centre_celsius = 23.0);
 
 // Sends temperature lines to the sensor at a steady pace until stop is set.
 // A reader that falls behind blocks the sender; after a long block the pace

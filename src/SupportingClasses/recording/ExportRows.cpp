@@ -1,29 +1,16 @@
 #include "ExportRows.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 
-std::optional<QString> default_save_folder(OsKind os, const QString& home_directory,
-                                           const std::optional<QString>& user_profile)
+QString default_save_folder(OsKind os, const QString& desktop_location, const QString& home_directory)
 {
-    switch (os) {
-    case OsKind::Posix:
-        return home_directory + path_separator(os) + QStringLiteral("Desktop");
-    case OsKind::Windows:
-        if (!user_profile)
-            return std::nullopt;
-        return *user_profile + path_separator(os) + QStringLiteral("Desktop");
-    case OsKind::Other:
-        break;
-    }
-    return home_directory;
-}
-
-std::optional<QString> user_profile_directory()
-{
-    if (!qEnvironmentVariableIsSet("USERPROFILE"))
-        return std::nullopt;
-    return qEnvironmentVariable("USERPROFILE");
+    const QString folder =
+        !desktop_location.isEmpty() && QFileInfo(desktop_location).isDir() ? desktop_location : home_directory;
+    if (os != OsKind::Windows)
+        return folder;
+    return QString(folder).replace(QLatin1Char('/'), path_separator(os));
 }
 
 QString default_file_name(std::int64_t now_us)

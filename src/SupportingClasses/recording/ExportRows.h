@@ -5,8 +5,11 @@
 #include "TemplateWorkbook.h"
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The rows of a saved workbook, made from the recording as it stood when
 // Save was pressed, in the unit chosen at that moment. Rows are made one at
@@ -32,22 +35,38 @@ public:
         cells.emplace_back(row.time_text().toStdString());
         cells.emplace_back(row.seconds_since_start());
         cells.emplace_back(fahrenheit_ ? row.fahrenheit() : row.celsius());
-        cells.emplace_back(std::string(fahrenheit_ ? "\u00b0F" : "\u00b0C"));
+        cells.emplace_back(unit_text());
+    }
+
+    // The temperatures' range, leaving out what is no finite number (its
+    // cell holds the text inf or nan).
+    std::optional<ValueAxis> value_axis() const override
+    {
+        std::optional<ValueRange> range;
+        for (std::size_t i = 0; i < count_; ++i) {
+            const double value = fahrenheit_ ? recording_[i].fahrenheit() : recording_[i].celsius();
+            if (!std::isfinite(value))
+                continue;
+            if (!range)
+                range = ValueRange{value, value};
+            range->lowest = std::min(range->lowest, value);
+            range->highest = std::max(range->highest, value);
+        }
+        return ValueAxis{range, "Temperature (" + unit_text() + ")"};
     }
 
 private:
+    std::string unit_text() const { return fahrenheit_ ? "\u00b0F" : "\u00b0C"; }
+
     const Recording& recording_;
     const std::size_t count_;
     const bool fahrenheit_;
 };
 
-// Where the save dialog starts: none on Windows without USERPROFILE, where
-// the save ends before the dialog opens.
-std::optional<QString> default_save_folder(OsKind os, const QString& home_directory,
-                                           const std::optional<QString>& user_profile);
-
-// USERPROFILE when set.
-std::optional<QString> user_profile_directory();
+// Where the save dialog starts: the desktop folder as the system names it
+// (it follows the user's settings and language) when that folder exists,
+// else the home folder; written with the system's separators.
+QString default_save_folder(OsKind os, const QString& desktop_location, const QString& home_directory);
 
 // "Temp-Recording--" and the local time, English month, no extension.
 QString default_file_name(std::int64_t now_us);

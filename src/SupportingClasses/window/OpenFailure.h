@@ -5,5 +5,6 @@
 #include <QString>
 
 // The details under "Could Not Find Device on COM Port": the system's reason,
-// and on posix systems, when access was refused, what the user can do about it.
+// and what the user can do about it when another program holds the port or,
+// on posix systems, when access was refused.
 QString open_failure_details(const QString& com_port, const QString& reason, OsKind os);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CellValue.h"
+#include "ChartAxis.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // Rows handed out one at a time while a sheet is written, so a long
@@ -13,4 +15,7 @@ public:
     virtual std::size_t row_count() const = 0;
     // Cells A, B, C, ... of the row; empty values leave their cells out.
     virtual void fill_row(std::size_t index, std::vector<CellValue>& cells) const = 0;
+    // What these rows ask of the value axis of a chart that plots them; none
+    // leaves the axis as the template has it.
+    virtual std::optional<ValueAxis> value_axis() const { return std::nullopt; }
 };

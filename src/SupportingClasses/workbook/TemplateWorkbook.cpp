@@ -1,5 +1,6 @@
 #include "TemplateWorkbook.h"
 
+#include "ChartAxis.h"
 #include "ChartRanges.h"
 #include "SheetStream.h"
 #include "SheetXml.h"
@@ -57,6 +58,27 @@ std::size_t row_total(const std::vector<RowSlice>& piece)
     for (const RowSlice& slice : piece)
         total += slice.end - slice.begin;
     return total;
+}
+
+// What the rows of a sheet together ask of the value axis: the first title,
+// and a range that holds every source's.
+std::optional<ValueAxis> rows_value_axis(const std::vector<const RowSource*>& sources)
+{
+    std::optional<ValueAxis> merged;
+    for (const RowSource* source : sources) {
+        const std::optional<ValueAxis> axis = source->value_axis();
+        if (!axis)
+            continue;
+        if (!merged) {
+            merged = axis;
+        } else if (axis->range && merged->range) {
+            merged->range->lowest = std::min(merged->range->lowest, axis->range->lowest);
+            merged->range->highest = std::max(merged->range->highest, axis->range->highest);
+        } else if (axis->range) {
+            merged->range = axis->range;
+        }
+    }
+    return merged;
 }
 
 // New content of a part: whole, or streamed while it is compressed.
@@ -272,6 +294,7 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
     const std::size_t charted = row_total(pieces.front());
     if (charted == 0)
         return;
+    const std::optional<ValueAxis> axis = rows_value_axis(sheet.rows);
     for (const std::string& chart : plan_parts.parts_of_type(chart_content_type)) {
         const auto index = find_zip_entry(archive.get(), chart);
         if (!index)
@@ -279,8 +302,11 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
         const auto earlier = plan.replaced.find(chart);
         const std::string xml = earlier != plan.replaced.end() ? std::get<std::string>(earlier->second)
                                                                : read_zip_entry(archive.get(), *index, template_path);
-        if (auto extended = extend_chart_ranges(xml, sheet.name, first_row, first_row + charted - 1))
+        if (auto extended = extend_chart_ranges(xml, sheet.name, first_row, first_row + charted - 1)) {
+            if (axis)
+                *extended = with_value_axis(*extended, *axis, chart, template_path);
             plan.replaced[chart] = std::move(*extended);
+        }
     }
 }
 

@@ -37,7 +37,8 @@ public:
     // saving). The rows are read during save, so they must outlive it.
     // Rows past the sheet's last row go on to added sheets. Charts that plot
     // a range of this sheet starting at the first appended row are extended
-    // to the last row written there.
+    // to the last row written there, and their vertical value axes take the
+    // bounds and title the rows ask for (RowSource::value_axis).
     void append_rows(const RowSource& rows);
 
     // Writes a temporary file beside path and renames it over path, so a
