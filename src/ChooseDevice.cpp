@@ -119,6 +119,7 @@ void ChooseDevice::check_for_device_changes()
     } catch (const port_listing_error&) {
         return;  // this check changes nothing; the next one tries again
     }
+    reconnect_waiting_windows(found_now);
     if (found_now != previous_devices_dictionary
         || active_devices_dictionary_list != previous_active_devices_dictionary_list) {
         const DeviceDictionary found_before = previous_devices_dictionary;
@@ -127,6 +128,38 @@ void ChooseDevice::check_for_device_changes()
     }
     previous_devices_dictionary = found_now;
     previous_active_devices_dictionary_list = active_devices_dictionary_list;
+}
+
+std::vector<std::pair<std::size_t, DeviceEntry>>
+ChooseDevice::returning_sensors(const DeviceDictionary& found_now) const
+{
+    std::vector<WaitingSensor> waiting;
+    std::vector<std::size_t> record_of_waiting;
+    QStringList ports_being_read;
+    for (std::size_t i = 0; i < active_devices_dictionary_list.size(); ++i) {
+        const ActiveDevice& record = active_devices_dictionary_list[i];
+        if (record.instance->waiting_for_sensor()) {
+            waiting.push_back({record.com_port, record.instance->serial_number});
+            record_of_waiting.push_back(i);
+        } else {
+            ports_being_read << record.com_port;
+        }
+    }
+    std::vector<std::pair<std::size_t, DeviceEntry>> returning;
+    for (const ReturningSensor& match : match_returning_sensors(waiting, found_now, ports_being_read))
+        returning.emplace_back(record_of_waiting[match.waiting_index], match.device);
+    return returning;
+}
+
+// Before the comparison, so a window that reads again under another port
+// name counts as a change and the list is rebuilt without its sensor.
+void ChooseDevice::reconnect_waiting_windows(const DeviceDictionary& found_now)
+{
+    for (const auto& [record_index, device] : returning_sensors(found_now)) {
+        ActiveDevice& record = active_devices_dictionary_list[record_index];
+        if (record.instance->reconnect(device.com_port))
+            record.com_port = device.com_port;
+    }
 }
 
 void ChooseDevice::devices_changed_signal_received(const DeviceDictionary& found_now,
@@ -141,8 +174,14 @@ void ChooseDevice::load_connected_devices_to_combo_box(const DeviceDictionary& f
 {
     const QString previous_current_text = devices_combo_box->currentText();
     DeviceDictionary sensors_to_show = found_now;
-    for (const ActiveDevice& record : active_devices_dictionary_list)
-        sensors_to_show.remove(record.com_port);
+    for (const ActiveDevice& record : active_devices_dictionary_list) {
+        if (!record.instance->waiting_for_sensor())
+            sensors_to_show.remove(record.com_port);
+    }
+    // A sensor whose window waits for it is that window's, even while its
+    // port will not open yet.
+    for (const auto& returning : returning_sensors(found_now))
+        sensors_to_show.remove(returning.second.com_port);
 
     const ChooserList list = build_chooser_list(sensors_to_show, active_devices_dictionary_list.size(),
                                                 previous_current_text, platform.os_kind);

@@ -3,6 +3,7 @@
 #include "COMportConnection.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
+#include "ReturningSensors.h"
 #include "WindowPlacement.h"
 
 #include <QMainWindow>
@@ -35,7 +36,7 @@ std::function<QSize()> primary_screen_available_size();
 std::function<void(int)> quit_application();
 
 struct ActiveDevice {
-    QString com_port;
+    QString com_port;                  // follows its sensor when it comes back under another name
     DeviceWindow* instance = nullptr;  // compared by identity
     std::optional<ScreenLocation> starting_location_on_screen;
     friend bool operator==(const ActiveDevice& a, const ActiveDevice& b);
@@ -86,6 +87,10 @@ private:
     enum class UnsavedRecordings { Ask, KeepJournals };
     bool end_program(UnsavedRecordings unsaved);
     QSize chooser_size() const;
+    // The found sensors that belong to windows waiting for their sensor,
+    // each with the index of its window's record.
+    std::vector<std::pair<std::size_t, DeviceEntry>> returning_sensors(const DeviceDictionary& found_now) const;
+    void reconnect_waiting_windows(const DeviceDictionary& found_now);
 };
 
 // The About box's text: fifteen lines.

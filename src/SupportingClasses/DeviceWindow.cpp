@@ -53,10 +53,11 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , serial_number(serial)
 {
     set_up_graph();
-    device_window->setWindowTitle(com_port + QStringLiteral(", Serial Number: ") + serial_number_text(serial_number));
+    show_title();
     device_window->installEventFilter(this);
     find_form_widgets();
     widen_display();
+    make_link_state_label();
     graph->hide();
     save_button->hide();
     clear_button->hide();
@@ -76,6 +77,11 @@ DeviceWindow::~DeviceWindow()
     stop_reader();
     // The store draws into the plot, which goes with device_window.
     delete recording_functions;
+}
+
+void DeviceWindow::show_title()
+{
+    device_window->setWindowTitle(com_port + QStringLiteral(", Serial Number: ") + serial_number_text(serial_number));
 }
 
 void DeviceWindow::set_up_graph()
@@ -110,6 +116,24 @@ void DeviceWindow::find_form_widgets()
     connect(clear_button, &QPushButton::clicked, this, &DeviceWindow::clear_recorded_data);
 }
 
+// Spans the display's width at the paused label's height, since its texts
+// are longer than "Paused".
+void DeviceWindow::make_link_state_label()
+{
+    link_state_label = new QLabel(paused_label->parentWidget());
+    link_state_label->setObjectName(QStringLiteral("link_state_label"));
+    link_state_label->setTextFormat(Qt::PlainText);
+    link_state_label->setFont(paused_label->font());
+    link_state_label->setAlignment(Qt::AlignCenter);
+    const QRect paused_place = paused_label->geometry();
+    link_state_label->setGeometry(temperature_display->x(), paused_place.y(), temperature_display->width(),
+                                  paused_place.height());
+    QPalette palette = link_state_label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    link_state_label->setPalette(palette);
+    link_state_label->hide();
+}
+
 void DeviceWindow::widen_display()
 {
     display_form_font_ = temperature_display->font();
@@ -129,12 +153,65 @@ void DeviceWindow::open_port()
         show_open_failure(error.reason());
         return;
     }
+    start_reader();
+}
+
+void DeviceWindow::start_reader()
+{
     listen_thread = std::make_unique<ListenThread>(serial_instance.get(), platform.clock);
     connect(listen_thread.get(), &ListenThread::obtained_measurement_signal, this,
             &DeviceWindow::obtained_measurement_signal_received);
+    connect(listen_thread.get(), &ListenThread::link_lost_signal, this, &DeviceWindow::link_lost_signal_received);
     connect(this, &DeviceWindow::device_closed_signal, listen_thread.get(),
             &ListenThread::close_thread_signal_received);
     listen_thread->start();
+}
+
+void DeviceWindow::link_lost_signal_received()
+{
+    // A reader already being stopped (the window is closing) changes nothing.
+    if (!listen_thread || !listen_thread->com_port_connected)
+        return;
+    stop_reader();
+    // The texts read before the loss are queued ahead of this signal; any
+    // still left in the reader are shown and recorded before it goes.
+    obtained_measurement_signal_received();
+    COMportConnection::close_connection(*serial_instance);
+    listen_thread.reset();
+    serial_instance.reset();
+    waiting_for_sensor_ = true;
+    recording_functions->link_lost();
+    show_link_state(QStringLiteral("Sensor disconnected"));
+}
+
+bool DeviceWindow::reconnect(const QString& port_name)
+{
+    if (!waiting_for_sensor_)
+        return false;
+    try {
+        serial_instance = COMportConnection::open_connection(port_name);
+    } catch (const serial_exception&) {
+        show_link_state(QStringLiteral("Reconnecting\u2026"));
+        return false;
+    }
+    com_port = port_name;
+    show_title();
+    waiting_for_sensor_ = false;
+    link_state_label->hide();
+    paused_label->setVisible(pause_reading);
+    temperature_display->setText(QString());
+    temperature_display->setEnabled(true);
+    start_reader();
+    return true;
+}
+
+// The last reading stays, greyed, so it is never taken for a live one.
+void DeviceWindow::show_link_state(const QString& text)
+{
+    temperature_display->setEnabled(false);
+    paused_label->hide();
+    link_state_label->setText(text);
+    link_state_label->show();
 }
 
 void DeviceWindow::show_open_failure(const QString& reason)
@@ -155,6 +232,9 @@ void DeviceWindow::show_open_failure(const QString& reason)
 
 void DeviceWindow::obtained_measurement_signal_received()
 {
+    // A notice from a reader that has gone since (its link was lost) brings nothing.
+    if (!listen_thread)
+        return;
     for (const ArrivedMeasurement& measurement : listen_thread->take_measurements()) {
         update_gui_with_latest_data(measurement.text, measurement.arrival_us);
         emit measurement_taken_signal(measurement.text);
@@ -184,7 +264,7 @@ void DeviceWindow::update_temperature_display(const QString& temperature_c)
 void DeviceWindow::pause_button_pressed()
 {
     pause_reading = !pause_reading;
-    paused_label->setVisible(pause_reading);
+    paused_label->setVisible(pause_reading && !waiting_for_sensor_);
     begin_recording_button->setEnabled(!pause_reading);
     temperature_unit_selection->setEnabled(!pause_reading);
     recording_interval_combo->setEnabled(!pause_reading);

@@ -46,6 +46,8 @@ public:
     QComboBox* recording_interval_combo = nullptr;
     QLabel* temperature_display = nullptr;
     QLabel* paused_label = nullptr;
+    // Where paused_label stands: says so while the sensor is away.
+    QLabel* link_state_label = nullptr;
     QLineEdit* custom_note_line_edit = nullptr;
     QPushButton* save_button = nullptr;
     QPushButton* clear_button = nullptr;
@@ -68,6 +70,15 @@ public:
     // save stops the recording first); true when the window may close.
     bool settle_unsaved_recording();
 
+    // The reader lost the link: the window stopped it, closed the port and
+    // waits for the sensor to come back. Recording goes on meanwhile.
+    bool waiting_for_sensor() const { return waiting_for_sensor_; }
+    // Reopens the sensor's port, under port_name (the sensor may come back
+    // under another), and reads on; the recording carries on. Only while
+    // waiting. False when the port does not open: the window says it is
+    // reconnecting and still waits, so the next check can try again.
+    bool reconnect(const QString& port_name);
+
 signals:
     void device_closed_signal(const QString& com_port);
     // Each text taken from the reader, once it is shown and offered to the
@@ -84,12 +95,17 @@ public slots:
     void record_button_pressed();
     void clear_recorded_data();
     void save_data_to_excel();
+    void link_lost_signal_received();
 
 private:
     void find_form_widgets();
     void widen_display();
     void set_up_graph();
+    void show_title();
+    void make_link_state_label();
+    void start_reader();
     void show_open_failure(const QString& reason);
+    void show_link_state(const QString& text);
     void stop_reader();
     bool save_recording();
     void start_journal();
@@ -101,5 +117,6 @@ private:
     std::unique_ptr<RecordingJournal> journal_;
     bool warned_memory_only_ = false;
 
+    bool waiting_for_sensor_ = false;
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
 };

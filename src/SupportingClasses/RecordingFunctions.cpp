@@ -1,13 +1,13 @@
 #include "RecordingFunctions.h"
 
 #include "MeasurementText.h"
+#include "StretchCurve.h"
 
 #include <QComboBox>
 #include <QPointF>
 #include <QVector>
 #include <cmath>
 #include <qwt_plot.h>
-#include <qwt_plot_curve.h>
 #include <qwt_text.h>
 
 namespace {
@@ -35,7 +35,7 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
     , temperature_unit_selection_(temperature_unit_selection)
     , graph_(graph_to_update)
     , clock_(clock)
-    , data_line_(new QwtPlotCurve)
+    , data_line_(new StretchCurve)
 {
     data_line_->setPen(QColor(Qt::blue));
     data_line_->attach(graph_);
@@ -59,6 +59,11 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
 
     if (plot_.x.size() > chunks_of_graph_to_use * 3 / 2)
         compressGraphData();
+    if (gap_before_next_row_ && !recording_.empty()) {
+        stretch_start_rows_.push_back(recording_.size());
+        plot_.begin_stretch();
+    }
+    gap_before_next_row_ = false;
     plot_.append({seconds_since_start, *celsius, fahrenheit});
 
     const QString unit_text = temperature_unit_selection_->currentText();
@@ -89,7 +94,7 @@ double RecordingFunctions::returnCurrentTimer() const
 
 void RecordingFunctions::compressGraphData()
 {
-    plot_ = thin_plot_lists(recording_, returnCurrentTimer() / chunks_of_graph_to_use);
+    plot_ = thin_plot_lists(recording_, returnCurrentTimer() / chunks_of_graph_to_use, stretch_start_rows_);
 }
 
 PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedRow>& data_points_to_compress)
@@ -100,7 +105,14 @@ PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedR
 void RecordingFunctions::clear_recording()
 {
     recording_ = RecordedRows();
+    stretch_start_rows_.clear();
+    gap_before_next_row_ = false;
     plot_ = PlotLists();
+}
+
+void RecordingFunctions::link_lost()
+{
+    gap_before_next_row_ = true;
 }
 
 const std::vector<double>& RecordingFunctions::graph_y_axis_list() const
@@ -122,10 +134,18 @@ void RecordingFunctions::show_plot_lists()
     const std::vector<double>& y = graph_y_axis_list();
     QVector<QPointF> points;
     points.reserve(static_cast<int>(plot_.x.size()));
+    std::vector<int> stretch_starts;
+    auto next_stretch = plot_.stretch_starts.begin();
     for (std::size_t i = 0; i < plot_.x.size(); ++i) {
+        if (next_stretch != plot_.stretch_starts.end() && *next_stretch == i) {
+            ++next_stretch;
+            if (!points.isEmpty() && (stretch_starts.empty() || stretch_starts.back() != points.size()))
+                stretch_starts.push_back(points.size());
+        }
         if (std::isfinite(y[i]))
             points.append(QPointF(plot_.x[i], y[i]));
     }
+    data_line_->set_stretch_starts(std::move(stretch_starts));
     data_line_->setSamples(points);
     graph_->replot();
 }

@@ -4,6 +4,7 @@
 #include "PlotThinning.h"
 #include "RecordedRow.h"
 #include "RecordedRows.h"
+#include "StretchCurve.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +15,6 @@
 
 class QComboBox;
 class QwtPlot;
-class QwtPlotCurve;
 
 // The recording store of one device window: records a reading when more than
 // the chosen interval has passed, plots it against the seconds since the
@@ -51,6 +51,12 @@ public:
     }
     // The clock reading at start_timer, which seconds since start count from.
     std::optional<std::int64_t> recording_start_us() const { return latest_recording_start_time_us_; }
+    // The sensor has gone. The recording goes on when it is back; the next
+    // reading recorded starts a new stretch of the plot, so no line is drawn
+    // across the time without readings. Nothing is recorded for the gap.
+    void link_lost();
+    // The rows read first after a gap, ascending.
+    const std::vector<std::size_t>& stretch_start_rows() const { return stretch_start_rows_; }
 
     const RecordedRows& current_recorded_data_list() const { return recording_; }
     const std::vector<double>& graph_x_axis_list() const { return plot_.x; }
@@ -59,7 +65,7 @@ public:
     // The y list the curve shows: the unit of the last recorded reading.
     const std::vector<double>& graph_y_axis_list() const;
     const QString& last_temperature_unit_selection() const { return last_temperature_unit_selection_; }
-    QwtPlotCurve* data_line() const { return data_line_; }
+    StretchCurve* data_line() const { return data_line_; }
 
 private:
     void set_left_axis_title(bool fahrenheit);
@@ -68,10 +74,12 @@ private:
     const QComboBox* temperature_unit_selection_;
     QwtPlot* graph_;
     const Clock& clock_;
-    QwtPlotCurve* data_line_;
+    StretchCurve* data_line_;
     std::optional<std::int64_t> latest_recording_start_time_us_;
     std::int64_t last_measurement_us_ = 0;
     RecordedRows recording_;
+    std::vector<std::size_t> stretch_start_rows_;
+    bool gap_before_next_row_ = false;
     PlotLists plot_;
     bool plot_shows_fahrenheit_ = false;
     QString last_temperature_unit_selection_ = QStringLiteral("Celsius");

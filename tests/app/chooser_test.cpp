@@ -85,12 +85,14 @@ TEST_F(ChooserTest, UnpluggedAndReplugged)
     EXPECT_TRUE(window->device_window->isVisible());
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
 
-    // Back under the same name while its window is open: not listed.
+    // The listing changes while the window goes on reading its port (its
+    // terminal never hung up). Back under the same name: not listed.
     ports.plug(sensor.slave_path(), QStringLiteral("S1"));
     chooser->check_for_device_changes();
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
 
-    // Under a new name: listed, and it can be opened in a second window.
+    // The same serial number under a new name, while the window still reads:
+    // another sensor, listed, and it can be opened in a second window.
     ports.unplug(sensor.slave_path());
     PtySensor& renamed = plug_sensor(QStringLiteral("S1"));
     chooser->check_for_device_changes();

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
-#include <atomic>
 
 namespace {
 
@@ -248,33 +248,29 @@ TEST_F(DeviceWindowTest, ClosingStopsTheReaderClosesThePortAndMayRepeat)
     EXPECT_EQ(closed, 2);
 }
 
-TEST_F(DeviceWindowTest, UnpluggedSensorFallsQuietAndTheWindowStaysOpen)
+TEST_F(DeviceWindowTest, UnpluggedSensorStopsTheReaderAndTheWindowStaysOpen)
 {
     PtySensor* sensor = nullptr;
     DeviceWindow* window = open_lone_sensor(sensor);
     ASSERT_NE(window, nullptr);
-    // Counted as they are emitted, so none is still on its way when counted.
-    std::atomic<int> emissions{0};
-    QObject::connect(
-        window->listen_thread.get(), &ListenThread::obtained_measurement_signal, window->listen_thread.get(),
-        [&emissions] { ++emissions; }, Qt::DirectConnection);
-    int links_lost = 0;
-    QObject::connect(window->listen_thread.get(), &ListenThread::link_lost_signal, window, [&] { ++links_lost; });
+    const QPointer<ListenThread> reader = window->listen_thread.get();
     sensor->send("19.5\n");
     ASSERT_TRUE(shows(QStringLiteral("19.50 \u00b0C")));
 
     sensor->hang_up();
-    ASSERT_TRUE(wait_until([&] { return links_lost == 1; }));
-    // The reader closed its port before telling; the sensor keeps its own end.
+    ASSERT_TRUE(wait_until([&] { return window->waiting_for_sensor(); }));
+    EXPECT_TRUE(reader.isNull()) << "joined and gone, its port closed";
+    EXPECT_EQ(window->serial_instance, nullptr);
+    // The port is closed; the sensor keeps its own end.
     EXPECT_EQ(descriptors_open_on(sensor->slave_path()), 1);
-    const int emissions_at_loss = emissions;
     EXPECT_TRUE(window->device_window->isVisible());
-    EXPECT_TRUE(window->listen_thread->isRunning());
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("19.50 \u00b0C"));
+    EXPECT_FALSE(window->temperature_display->isEnabled());
 
+    QStringList closed;
+    QObject::connect(window, &DeviceWindow::device_closed_signal, [&](const QString& port) { closed << port; });
     window->device_window->close();
-    EXPECT_TRUE(window->listen_thread->isFinished());
-    EXPECT_FALSE(window->serial_instance->isOpen());
-    EXPECT_EQ(emissions, emissions_at_loss);
+    EXPECT_EQ(closed, QStringList{sensor->slave_path()});
 }
 
 }  // namespace

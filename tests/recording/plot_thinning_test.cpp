@@ -34,4 +34,49 @@ TEST(PlotThinning, FollowsSecondsThatGoBackwards)
     EXPECT_TRUE(thin_plot_lists({}, 1.0).x.empty());
 }
 
+TEST(PlotThinning, NoBucketSpansAGapInTheReadings)
+{
+    struct Case {
+        const char* name;
+        RecordedRows rows;
+        std::vector<std::size_t> stretch_start_rows;
+        std::vector<double> x;
+        std::vector<std::size_t> stretch_starts;
+    };
+    const Case cases[] = {
+        {"no gap: the rows after the pause close buckets one by one",
+         rows_of({{0.25, 20}, {0.5, 20}, {1.5, 20}, {1.75, 20}, {10.5, 20}}),
+         {},
+         {0.25, 0.375, 10.5},
+         {}},
+        {"a gap keeps the lone row before it and starts a stretch",
+         rows_of({{0.25, 20}, {0.5, 20}, {1.5, 20}, {1.75, 20}, {10.5, 20}}),
+         {4},
+         {0.25, 0.375, 1.75, 10.5},
+         {3}},
+        {"the steps go on past the first row after the gap",
+         rows_of({{0.25, 20}, {0.5, 20}, {0.75, 20}, {1.25, 20}, {10.5, 20}, {10.75, 20}, {11.5, 20}, {12.5, 20}}),
+         {4},
+         {0.25, 0.5, 10.5, 10.625, 12.5},
+         {2}},
+        {"a bucket open at the gap ends the stretch before it",
+         rows_of({{0.25, 20}, {0.5, 20}, {0.75, 20}, {5.5, 20}, {5.75, 20}}),
+         {3},
+         {0.25, 0.5, 5.5},
+         {2}},
+        {"a gap right after the first row draws it once",
+         rows_of({{0.25, 20}, {5.5, 20}, {5.75, 20}}),
+         {0, 1},
+         {0.25, 5.5},
+         {1}},
+        {"two gaps", rows_of({{0.25, 20}, {3.5, 20}, {7.5, 20}}), {1, 2}, {0.25, 3.5, 7.5}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        const PlotLists thinned = thin_plot_lists(c.rows, 1.0, c.stretch_start_rows);
+        EXPECT_EQ(thinned.x, c.x) << c.name;
+        EXPECT_EQ(thinned.stretch_starts, c.stretch_starts) << c.name;
+        EXPECT_EQ(thinned.celsius.size(), thinned.x.size()) << c.name;
+    }
+}
+
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 #include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
 #include <qwt_text.h>
 
 #include <cmath>
@@ -276,6 +279,79 @@ TEST_F(RecordingFunctionsTest, ClearedRecordingKeepsTheCurveUntilTheNextRecorded
     offer_at(100.5, QStringLiteral("30"));
     EXPECT_EQ(curve_y(), std::vector<double>{30});
     EXPECT_EQ(recorded_seconds(), std::vector<double>{0.5});
+}
+
+TEST_F(RecordingFunctionsTest, AGapInTheReadingsBreaksThePlotAndRecordsNothing)
+{
+    store.link_lost();  // before the first row: nothing to break
+    offer_at(0.5, QStringLiteral("20"));
+    offer_at(1.0, QStringLiteral("21"));
+    store.link_lost();
+    store.link_lost();  // one gap, however often it is told
+    offer_at(60.0, QStringLiteral("22"));
+    offer_at(60.5, QStringLiteral("nan"));
+    offer_at(61.0, QStringLiteral("23"));
+    store.link_lost();
+    offer_at(90.0, QStringLiteral("24"));
+
+    EXPECT_EQ(recorded_seconds(), (std::vector<double>{0.5, 1.0, 60.0, 60.5, 61.0, 90.0}));
+    EXPECT_EQ(store.stretch_start_rows(), (std::vector<std::size_t>{2, 5}));
+    // The nan is not drawn, so the stretches start at other sample indices.
+    EXPECT_EQ(curve_y(), (std::vector<double>{20, 21, 22, 23, 24}));
+    EXPECT_EQ(store.data_line()->stretch_starts(), (std::vector<int>{2, 4}));
+
+    // Thinning keeps the breaks. At 100 s the division is 0.5 s: the first
+    // row lies on its first step and comes in twice, as it always does then.
+    clock.set_us(after(100));
+    store.compressGraphData();
+    offer_at(100.5, QStringLiteral("25"));
+    EXPECT_EQ(store.graph_x_axis_list(), (std::vector<double>{0.5, 0.5, 1.0, 60.0, 60.5, 61.0, 90.0, 100.5}));
+    EXPECT_EQ(store.data_line()->stretch_starts(), (std::vector<int>{3, 5}));
+
+    store.clear_recording();
+    clock.set_us(after(200));
+    store.start_timer();
+    offer_at(200.5);
+    EXPECT_TRUE(store.stretch_start_rows().empty());
+    EXPECT_TRUE(store.data_line()->stretch_starts().empty());
+}
+
+// Draws points at y = 5 across x = 0..10 onto a 100 x 20 image and tells
+// whether anything was painted at x = 5, in the middle of the points.
+bool painted_between(const std::vector<int>& stretch_starts)
+{
+    StretchCurve curve;
+    curve.setPen(QColor(Qt::black));
+    curve.setSamples(QVector<QPointF>{{0, 5}, {2, 5}, {8, 5}, {9, 5}, {10, 5}});
+    curve.set_stretch_starts(stretch_starts);
+    QImage image(100, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QwtScaleMap x_map;
+    x_map.setScaleInterval(0, 10);
+    x_map.setPaintInterval(0, 99);
+    QwtScaleMap y_map;
+    y_map.setScaleInterval(0, 10);
+    y_map.setPaintInterval(19, 0);
+    QPainter painter(&image);
+    curve.draw(&painter, x_map, y_map, QRectF(image.rect()));
+    painter.end();
+    const auto column_painted = [&image](int x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(column_painted(10)) << "the first stretch is drawn";
+    EXPECT_TRUE(column_painted(90)) << "the last stretch is drawn";
+    return column_painted(50);
+}
+
+TEST(StretchCurve, DrawsNoLineAcrossAGap)
+{
+    EXPECT_TRUE(painted_between({}));
+    EXPECT_FALSE(painted_between({2}));
+    EXPECT_TRUE(painted_between({3}));  // the gap falls elsewhere
 }
 
 TEST(RecordingFunctions, IgnoresReadingsBeforeItsClockStarts)

@@ -18,28 +18,41 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
 // The port list shows the emulated sensors as USB sensors.
+// An unplugged sensor has no device name and is not listed.
 class EmulatedPorts final : public SerialPortFacility {
 public:
-    std::vector<PortDictionary> list_ports() const override { return ports; }
+    std::vector<PortDictionary> list_ports() const override
+    {
+        std::vector<PortDictionary> listed;
+        for (const PortDictionary& port : ports) {
+            if (!port.device.isEmpty())
+                listed.push_back(port);
+        }
+        return listed;
+    }
     std::vector<PortDictionary> ports;
 };
 
+// A sensor that can be unplugged and plugged back on a new terminal.
 struct EmulatedSensor {
+    std::mutex lock;  // guards pty, shared with the feeder
     std::unique_ptr<PtySensor> pty = std::make_unique<PtySensor>();
     std::thread feeder;
 };
 
-// Sends drifting temperature lines at a steady pace. A sensor whose port
-// nobody reads drops its lines instead of filling the pty and blocking, so
-// the feeder always sees stop.
-void feed(PtySensor& sensor, double lines_per_second, double centre_celsius, const std::atomic<bool>& stop)
+// Sends drifting temperature lines at a steady pace while the sensor is
+// plugged in. A sensor whose port nobody reads drops its lines instead of
+// filling the pty and blocking, so the feeder always sees stop.
+void feed(EmulatedSensor& sensor, double lines_per_second, double centre_celsius, const std::atomic<bool>& stop)
 {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
@@ -47,11 +60,31 @@ void feed(PtySensor& sensor, double lines_per_second, double centre_celsius, con
         std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / lines_per_second));
     auto next = start;
     while (!stop.load()) {
-        if (sensor.unread_bytes() < 1024)
-            sensor.send(temperature_line(std::chrono::duration<double>(clock::now() - start).count(), centre_celsius));
+        {
+            const std::lock_guard<std::mutex> guard(sensor.lock);
+            if (sensor.pty && sensor.pty->unread_bytes() < 1024)
+                sensor.pty->send(
+                    temperature_line(std::chrono::duration<double>(clock::now() - start).count(), centre_celsius));
+        }
         next += period;
         std::this_thread::sleep_until(next);
     }
+}
+
+// Pulls the cable of sensor `index`: its terminal hangs up and the port list drops it.
+void unplug(EmulatedSensor& sensor, EmulatedPorts& ports, std::size_t index)
+{
+    const std::lock_guard<std::mutex> guard(sensor.lock);
+    sensor.pty.reset();
+    ports.ports[index].device.clear();
+}
+
+// Plugs it back on a new terminal, so under a new port name.
+void plug_back(EmulatedSensor& sensor, EmulatedPorts& ports, std::size_t index)
+{
+    const std::lock_guard<std::mutex> guard(sensor.lock);
+    sensor.pty = std::make_unique<PtySensor>();
+    ports.ports[index].device = sensor.pty->slave_path();
 }
 
 // What the X server shows around the visible windows, as a user sees it.
@@ -67,23 +100,36 @@ void grab_screen(const QString& path)
 
 // The scripted walk through the program behind the screenshots in docs/:
 // the chooser listing two sensors, a live window, then a recording that
-// switches to Fahrenheit before the last picture.
-void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int recording_seconds)
+// switches to Fahrenheit; its sensor is unplugged, and plugged back under
+// a new name a while later, so the recording shows a gap.
+void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int recording_seconds,
+                           const std::function<void()>& unplug_first, const std::function<void()>& plug_first_back)
 {
     QTimer::singleShot(1000, &chooser, [&chooser] { chooser.devices_combo_box->showPopup(); });
-    QTimer::singleShot(1500, &chooser, [&chooser, directory, recording_seconds] {
+    QTimer::singleShot(1500, &chooser, [=, &chooser] {
         grab_screen(QDir(directory).filePath(QStringLiteral("chooser.png")));
         chooser.devices_combo_box->hidePopup();
         chooser.devices_combo_box->setCurrentIndex(1);
-        QTimer::singleShot(2000, &chooser, [&chooser, directory, recording_seconds] {
+        QTimer::singleShot(2000, &chooser, [=, &chooser] {
             grab_screen(QDir(directory).filePath(QStringLiteral("device-window.png")));
             DeviceWindow* window = chooser.active_devices_dictionary_list.front().instance;
             window->begin_recording_button->click();
             const int switch_ms = recording_seconds * 1000 * 2 / 3;
             QTimer::singleShot(switch_ms, window, [window] { window->temperature_unit_selection->setCurrentIndex(1); });
-            QTimer::singleShot(recording_seconds * 1000, &chooser, [&chooser, directory] {
+            QTimer::singleShot(recording_seconds * 1000, &chooser, [=, &chooser] {
                 grab_screen(QDir(directory).filePath(QStringLiteral("recording.png")));
-                chooser.window->close();
+                unplug_first();
+                QTimer::singleShot(1500, &chooser, [=, &chooser] {
+                    grab_screen(QDir(directory).filePath(QStringLiteral("disconnected.png")));
+                    QTimer::singleShot(recording_seconds * 1000 / 3, &chooser, [=, &chooser] {
+                        plug_first_back();
+                        // The chooser's next check takes it up; then it records a while.
+                        QTimer::singleShot(recording_seconds * 1000 / 2, &chooser, [&chooser, directory] {
+                            grab_screen(QDir(directory).filePath(QStringLiteral("reconnected.png")));
+                            chooser.window->close();
+                        });
+                    });
+                });
             });
         });
     });
@@ -129,7 +175,7 @@ int main(int argc, char** argv)
         port.serial_number = QStringLiteral("EMU%1").arg(i + 1, 4, 10, QLatin1Char('0'));
         ports.ports.push_back(port);
         sensors[i].feeder =
-            std::thread([&stop, &sensor = sensors[i], rate, centre] { feed(*sensor.pty, rate, centre, stop); });
+            std::thread([&stop, &sensor = sensors[i], rate, centre] { feed(sensor, rate, centre, stop); });
     }
 
     const SystemClock clock;
@@ -137,7 +183,9 @@ int main(int argc, char** argv)
     {
         ChooseDevice chooser(&app, running_system(ports, clock));
         if (parser.isSet(screenshots_option))
-            run_screenshot_script(chooser, parser.value(screenshots_option), parser.value(recording_option).toInt());
+            run_screenshot_script(
+                chooser, parser.value(screenshots_option), parser.value(recording_option).toInt(),
+                [&] { unplug(sensors.front(), ports, 0); }, [&] { plug_back(sensors.front(), ports, 0); });
         status = QApplication::exec();
     }
     stop = true;

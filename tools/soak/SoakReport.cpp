@@ -13,9 +13,10 @@ void print_list(std::FILE* out, const QStringList& items)
 bool SoakReport::targets_met() const
 {
     return stalls.empty() && garbled_readings == 0 && windows_without_readings == 0 && list_faults == 0
-        && failed_opens_unreported == 0 && end_program_statuses == std::vector<int>{0} && unexpected_dialogs.isEmpty()
-        && qt_warnings == 0 && rows_differing == 0 && labels_differing == 0 && rows_saved == rows_recorded_at_saves
-        && rows_lost == 0 && threads_left.isEmpty() && threads_at_end <= threads_at_start && descriptors_left.isEmpty()
+        && reconnect_faults == 0 && failed_opens_unreported == 0 && end_program_statuses == std::vector<int>{0}
+    && unexpected_dialogs.isEmpty() && qt_warnings == 0 && rows_differing == 0 && labels_differing == 0
+        && rows_saved == rows_recorded_at_saves && rows_lost == 0 && threads_left.isEmpty()
+        && threads_at_end <= threads_at_start && descriptors_left.isEmpty()
         && descriptors_at_end <= descriptors_at_start;
 }
 
@@ -58,6 +59,8 @@ void SoakReport::print(std::FILE* out) const
     print_list(out, garbled_samples);
     std::fprintf(out, "sensors picked after they had gone: %d, the failure not shown: %d\n", failed_opens,
                  failed_opens_unreported);
+    std::fprintf(out, "sensors back in their waiting window: %d, faults in going and coming back: %d\n", reconnects,
+                 reconnect_faults);
     std::fprintf(out, "chooser list faults: %d; end_program statuses:", list_faults);
     for (int status : end_program_statuses)
         std::fprintf(out, " %d", status);

@@ -17,6 +17,7 @@ struct SoakReport {
     int windows_opened = 0;
     int windows_closed = 0;
     int replugs = 0;
+    int reconnects = 0;  // a waiting window that read its sensor again by itself
     int recordings = 0;
     int saves = 0;
     std::uint64_t readings_shown = 0;
@@ -28,6 +29,7 @@ struct SoakReport {
     int failed_opens = 0;             // a sensor picked after it had gone, before the list caught up
     int failed_opens_unreported = 0;  // ... without the window saying so
     int list_faults = 0;              // a sensor listed, or missing from the list, against the rules
+    int reconnect_faults = 0;  // a window that did not wait, did not take its sensor up, or recorded across a gap
     std::vector<int> end_program_statuses;
 
     std::vector<Watchdog::Stall> stalls;  // blocks and waits over the limit

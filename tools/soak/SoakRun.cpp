@@ -167,7 +167,13 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name, bool picked
     check_devices();
     if (list_index_of(old_port) > 0)
         ++report_.list_faults;
-    pump(between(300, 600));  // the reader meets the hang-up while the window reads or records
+    const bool waits = !picked_when_gone;
+    if (waits && !wait_for("the window seeing its sensor gone", [&] { return old->window->waiting_for_sensor(); }))
+        ++report_.reconnect_faults;
+    const RecordingSnapshot before_gap = snapshot(*old);
+    pump(between(300, 600));  // away; the window records nothing meanwhile
+    if (waits && snapshot(*old) != before_gap)
+        ++report_.reconnect_faults;
 
     const QString name =
         same_name ? QFileInfo(old_port).fileName() : QStringLiteral("ttySOAK%1-%2").arg(slot).arg(++next_name_);
@@ -175,19 +181,51 @@ void SoakRun::replug(int slot, bool while_recording, bool same_name, bool picked
     ++report_.replugs;
     check_devices();
     std::shared_ptr<Watched>& current = slots_[static_cast<std::size_t>(slot)];
-    if (same_name) {
-        // Not listed while the window of that name is open.
-        if (old->window && list_index_of(port) > 0)
-            ++report_.list_faults;
-        finish_recording(*old);
-        close_window(*old);
-        current = open_window(slot);
-    } else {
-        // Listed beside the old window, which is closed once the new one reads.
-        current = open_window(slot);
-        finish_recording(*old);
-        close_window(*old);
+    if (!waits) {
+        current = open_window(slot);  // its window is gone: listed, and opened anew
+        return;
     }
+    // The waiting window took its sensor up at that check, under either name.
+    if (list_index_of(port) > 0)
+        ++report_.list_faults;
+    if (old->window->waiting_for_sensor() || old->window->com_port != port) {
+        ++report_.reconnect_faults;
+        return;
+    }
+    ++report_.reconnects;
+    *old->readings_shown = 0;  // its port was opened, and cleared, again
+    wait_for_readings(*old);
+    if (while_recording) {
+        pump(between(300, 800));
+        check_recording_across_gap(*old, before_gap);
+        finish_recording(*old);
+    }
+}
+
+SoakRun::RecordingSnapshot SoakRun::snapshot(const Watched& watched)
+{
+    if (!watched.window || !watched.has_recording || watched.rows() == 0)
+        return {};
+    const RecordedRows& rows = watched.window->recording_functions->current_recorded_data_list();
+    return {rows.size(), rows.front().time_us(), rows.back().time_us()};
+}
+
+// The rows from before the gap are all there, those after it follow it, and
+// none stands for the time without readings: the first row after it was read
+// after the sensor came back, and the plot starts a new stretch there.
+void SoakRun::check_recording_across_gap(const Watched& watched, const RecordingSnapshot& before_gap)
+{
+    const RecordingSnapshot now = snapshot(watched);
+    const RecordedRows& rows = watched.window->recording_functions->current_recorded_data_list();
+    const std::vector<std::size_t>& stretches = watched.window->recording_functions->stretch_start_rows();
+    const bool kept = now.rows > before_gap.rows && now.first_time_us == before_gap.first_time_us
+        && (before_gap.rows == 0 || rows[before_gap.rows - 1].time_us() == before_gap.last_time_us);
+    const bool broken = before_gap.rows == 0
+        || (std::find(stretches.begin(), stretches.end(), before_gap.rows) != stretches.end()
+            && rows[before_gap.rows].time_us() > before_gap.last_time_us
+            && rows[before_gap.rows].seconds_since_start() > rows[before_gap.rows - 1].seconds_since_start());
+    if (!kept || !broken)
+        ++report_.reconnect_faults;
 }
 
 // The sensor goes while the system still lists it, and the user picks it
@@ -273,12 +311,23 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot, Opening opening
     open_.push_back(watched);
     if (opening == Opening::Fails)
         return watched;
-    std::shared_ptr<std::uint64_t> shown = watched->readings_shown;
+    watch_readings(*watched);
+    window->custom_note_line_edit->setText(QStringLiteral("soak <note> & \"quotes\" \U0001F321 %1").arg(slot));
+    wait_for_readings(*watched);
+    return watched;
+}
+
+// Counts what the window takes from its reader. The port is cleared when it
+// opens, so only the first line after an opening may be cut; the count is
+// set back to 0 when the window opens its port again.
+void SoakRun::watch_readings(Watched& watched)
+{
+    DeviceWindow* window = watched.window;
+    std::shared_ptr<std::uint64_t> shown = watched.readings_shown;
     QObject::connect(window, &DeviceWindow::measurement_taken_signal, window, [this, shown](const QString& text) {
         if (text.isEmpty()) {
             ++report_.silences;
         } else if (*shown > 0 && !is_whole_reading(text)) {
-            // The port is cleared on opening, so only the first line may be cut.
             ++report_.garbled_readings;
             if (report_.garbled_samples.size() < 10)
                 report_.garbled_samples << QString::fromLatin1(text.toUtf8().toPercentEncoding())
@@ -287,10 +336,13 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot, Opening opening
         ++*shown;
         ++report_.readings_shown;
     });
-    window->custom_note_line_edit->setText(QStringLiteral("soak <note> & \"quotes\" \U0001F321 %1").arg(slot));
+}
 
+void SoakRun::wait_for_readings(const Watched& watched)
+{
+    const std::shared_ptr<std::uint64_t> shown = watched.readings_shown;
     const auto reading = [&] { return *shown >= 2; };
-    if (!wait_for("first readings in a new window", reading)) {
+    if (!wait_for("first readings after the port opened", reading)) {
         QElapsedTimer more;
         more.start();
         while (!reading() && more.elapsed() < readings_give_up_ms)
@@ -298,7 +350,6 @@ std::shared_ptr<SoakRun::Watched> SoakRun::open_window(int slot, Opening opening
         if (!reading())
             ++report_.windows_without_readings;
     }
-    return watched;
 }
 
 void SoakRun::close_window(Watched& watched)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -44,11 +45,26 @@ private:
     void visit(int slot, int visit_number);
     void reading_visit(Watched& window);
     void recording_visit(Watched& window);
+    // A recording's extent: rows, and the times of its first and last.
+    struct RecordingSnapshot {
+        std::size_t rows = 0;
+        std::int64_t first_time_us = 0;
+        std::int64_t last_time_us = 0;
+        bool operator!=(const RecordingSnapshot& other) const
+        {
+            return rows != other.rows || first_time_us != other.first_time_us || last_time_us != other.last_time_us;
+        }
+    };
+
     void replug(int slot, bool while_recording, bool same_name, bool picked_when_gone);
+    static RecordingSnapshot snapshot(const Watched& watched);
+    void check_recording_across_gap(const Watched& watched, const RecordingSnapshot& before_gap);
     void open_gone_sensor(int slot, Watched& old);
     void shut_down();
 
     std::shared_ptr<Watched> open_window(int slot, Opening opening = Opening::Reads);
+    void watch_readings(Watched& watched);
+    void wait_for_readings(const Watched& watched);
     void close_window(Watched& window);
     void begin_recording(Watched& window);
     void stop_recording(Watched& window);

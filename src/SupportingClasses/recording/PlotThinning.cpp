@@ -1,5 +1,8 @@
 #include "PlotThinning.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 PlotPoint point_of(const RecordedRow& row)
@@ -81,6 +84,12 @@ void PlotLists::append(const PlotPoint& point)
     fahrenheit.push_back(point.fahrenheit);
 }
 
+void PlotLists::begin_stretch()
+{
+    if (!x.empty() && (stretch_starts.empty() || stretch_starts.back() != x.size()))
+        stretch_starts.push_back(x.size());
+}
+
 PlotPoint compress_selected_points(const std::vector<RecordedRow>& bucket)
 {
     BucketSummary summary;
@@ -89,7 +98,8 @@ PlotPoint compress_selected_points(const std::vector<RecordedRow>& bucket)
     return summary.representative();
 }
 
-PlotLists thin_plot_lists(const RecordedRows& recording, double time_division)
+PlotLists thin_plot_lists(const RecordedRows& recording, double time_division,
+                          const std::vector<std::size_t>& stretch_start_rows)
 {
     PlotLists thinned;
     if (recording.empty())
@@ -97,8 +107,29 @@ PlotLists thin_plot_lists(const RecordedRows& recording, double time_division)
     thinned.append(point_of(recording.front()));
     double step = time_division;
     BucketSummary bucket;
+    const RecordedRow* bucket_row = nullptr;  // the last row the bucket took
+    const RecordedRow* stretch_first = &recording.front();
+    // The first row starts the first stretch anyway.
+    auto next_stretch = std::upper_bound(stretch_start_rows.begin(), stretch_start_rows.end(), std::size_t{0});
+    std::size_t index = 0;
     for (const RecordedRow& row : recording) {
+        if (next_stretch != stretch_start_rows.end() && *next_stretch == index) {
+            ++next_stretch;
+            // Nothing closes this bucket, so even a lone row stands for itself,
+            // unless it is the stretch's first, which is drawn already.
+            if (bucket.count() > 1)
+                thinned.append(bucket.representative());
+            else if (bucket.count() == 1 && bucket_row != stretch_first)
+                thinned.append(point_of(*bucket_row));
+            bucket.clear();
+            thinned.begin_stretch();
+            thinned.append(point_of(row));
+            stretch_first = &row;
+            step = time_division * (std::floor(row.seconds_since_start() / time_division) + 1);
+        }
+        ++index;
         if (row.seconds_since_start() < step) {
+            bucket_row = &row;
             bucket.add(row);
             continue;
         }
