@@ -1,6 +1,7 @@
 #include "ApplicationStart.h"
 
-#include "PortFacility.h"
+#include "COMportConnection.h"
+#include "SysfsPortFacility.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,9 +32,10 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     QApplication app(argc, argv);
     finish_application_setup();
 
-    const QtSerialPortFacility ports;
+    const std::unique_ptr<SerialPortFacility> ports =
+        system_port_facility(COMportConnection::sensor_vid, COMportConnection::sensor_pid);
     const SystemClock clock;
-    ChooseDevice chooser(&app, running_system(ports, clock));
+    ChooseDevice chooser(&app, running_system(*ports, clock));
     if (before_loop)
         before_loop(chooser);
     return QApplication::exec();
