@@ -158,7 +158,14 @@ void DeviceWindow::update_gui_with_latest_data(const QString& latest_data)
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)
 {
-    temperature_display->setText(temperature_display_text(temperature_c, temperature_unit_selection->currentIndex()));
+    latest_reading_ = temperature_c;
+    latest_reading_unit_index_ = temperature_unit_selection->currentIndex();
+    display_frame.request();
+}
+
+void DeviceWindow::show_latest_reading()
+{
+    temperature_display->setText(temperature_display_text(latest_reading_, latest_reading_unit_index_));
 }
 
 void DeviceWindow::pause_button_pressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevicePlatform.h"
+#include "FramePacer.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -49,6 +50,8 @@ public:
     RecordingFunctions* recording_functions = nullptr;
     bool pause_reading = false;
     bool record_active = false;
+    // The display shows the latest reading once a screen frame; tests tick it.
+    FramePacer display_frame{[this] { show_latest_reading(); }};
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void close_device();
@@ -73,4 +76,9 @@ private:
     void open_port();
     void show_open_failure(const QString& reason);
     void stop_reader();
+    void show_latest_reading();
+
+    // The latest reading not yet shown, and the unit chosen when it came.
+    QString latest_reading_;
+    int latest_reading_unit_index_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FramePacer.h"
 #include "Platform.h"
 #include "PlotThinning.h"
 #include "RecordedRow.h"
@@ -17,8 +18,10 @@ class QwtPlotCurve;
 
 // The recording store of one device window: records a reading when more than
 // the chosen interval has passed, plots it against the seconds since the
-// recording began and thins the plot as it grows. The unit selector and the
-// plot belong to the window and must outlive the store's use of them.
+// recording began and thins the plot as it grows. The curve is redrawn at
+// most once a screen frame, whatever the pace of the readings. The unit
+// selector and the plot belong to the window and must outlive the store's use
+// of them.
 class RecordingFunctions : public QObject {
     Q_OBJECT
 
@@ -40,6 +43,9 @@ public:
     // A new recording, or a cleared one: the recording and the three plot
     // lists start empty. The curve keeps its points until the next recorded reading.
     void clear_recording();
+
+    // The frame that puts the recorded readings on the curve; tests tick it.
+    FramePacer& plot_frame() { return plot_frame_; }
 
     const RecordedRows& current_recorded_data_list() const { return recording_; }
     const std::vector<double>& graph_x_axis_list() const { return plot_.x; }
@@ -64,4 +70,5 @@ private:
     PlotLists plot_;
     bool plot_shows_fahrenheit_ = false;
     QString last_temperature_unit_selection_ = QStringLiteral("Celsius");
+    FramePacer plot_frame_{[this] { show_plot_lists(); }};
 };
