@@ -2,6 +2,7 @@
 // and the committed files are exactly what the generator draws.
 #include "ImageSet.h"
 #include "Logo.h"
+#include "ResourceImages.h"
 #include "register_images.h"
 
 #include <QBuffer>
@@ -172,6 +173,18 @@ TEST_F(ImagesTest, StoredLogoLooksAsTheLabelShowedTheFullSizeDrawing)
                     std::max(largest_difference, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
         }
     EXPECT_LE(largest_difference, 1);
+}
+
+// The program reads its product icon and logo as PNGs by name; they come out
+// as Qt's own readers give them.
+TEST_F(ImagesTest, ImagesReadByNameAreThoseQtReads)
+{
+    const QImage icon = product_icon().pixmap(QSize(256, 256)).toImage();
+    EXPECT_EQ(icon, QImage(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")).convertToFormat(icon.format()));
+    const QString logo = QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png");
+    const QImage read = png_resource(logo).toImage();
+    EXPECT_EQ(read, QImage(logo).convertToFormat(read.format()));
+    EXPECT_TRUE(png_resource(QStringLiteral(":/logo/none.png")).isNull());
 }
 
 TEST_F(ImagesTest, CommittedImagesAreTheGeneratorsOutput)
