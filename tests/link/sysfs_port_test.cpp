@@ -17,6 +17,11 @@ public:
     FakeSysfs() { EXPECT_TRUE(QDir(root()).mkpath(QStringLiteral("class/tty"))); }
 
     QString root() const { return folder_.path(); }
+    // udev's database folder; made only by tests of a machine that runs udev.
+    QString udev_data() const { return folder_.path() + QStringLiteral("/udev-data"); }
+
+    // udev's record of a tty's device node, as udev writes it once it has handled the device.
+    void udev_record(const QString& numbers) { write(QStringLiteral("udev-data/c") + numbers, "E:ID_BUS=usb\n"); }
 
     // A USB device on the bus; a text given as nullopt is left out.
     QString usb_device(const QString& bus_port, const QString& vid, const QString& pid,
@@ -35,18 +40,20 @@ public:
         return device;
     }
 
-    // A tty whose own folder is at the given place under devices/.
-    void tty(const QString& name, const QString& tty_folder)
+    // A tty whose own folder is at the given place under devices/; its device
+    // numbers are 166:<minor>.
+    void tty(const QString& name, const QString& tty_folder, int minor = 0)
     {
-        EXPECT_TRUE(QDir(root()).mkpath(tty_folder));
+        write(tty_folder + QStringLiteral("/dev"), QByteArray("166:") + QByteArray::number(minor) + '\n');
         EXPECT_TRUE(QFile::link(QStringLiteral("../../") + tty_folder, root() + QStringLiteral("/class/tty/") + name));
     }
 
-    void acm_tty(const QString& name, const QString& usb_device)
+    void acm_tty(const QString& name, const QString& usb_device, int minor = 0)
     {
         tty(name,
             usb_device + QStringLiteral("/") + usb_device.section(QLatin1Char('/'), -1) + QStringLiteral(":1.0/tty/")
-                + name);
+                + name,
+            minor);
     }
 
 private:
@@ -88,7 +95,16 @@ std::vector<Listed> listed(const std::vector<PortDictionary>& ports)
 
 std::vector<Listed> sensor_ports_in(const FakeSysfs& sysfs)
 {
-    return listed(SysfsPortFacility(sysfs.root().toStdString(), 0x0483, 0x5740).list_ports());
+    return listed(
+        SysfsPortFacility(sysfs.root().toStdString(), sysfs.udev_data().toStdString(), 0x0483, 0x5740).list_ports());
+}
+
+QStringList devices_of(const std::vector<Listed>& ports)
+{
+    QStringList devices;
+    for (const Listed& port : ports)
+        devices << port.device;
+    return devices;
 }
 
 }  // namespace
@@ -136,9 +152,31 @@ TEST(SysfsPorts, ListsOnlyTtysOfUsbDevicesWithTheIdsWithTheirDescriptors)
 TEST(SysfsPorts, NoTtyFolderIsAListingFailureAnEmptyOneNoPorts)
 {
     QTemporaryDir empty;
-    EXPECT_THROW(SysfsPortFacility(empty.path().toStdString(), 0x0483, 0x5740).list_ports(), port_listing_error);
+    EXPECT_THROW(SysfsPortFacility(empty.path().toStdString(), "/nowhere", 0x0483, 0x5740).list_ports(),
+                 port_listing_error);
     FakeSysfs sysfs;
     EXPECT_TRUE(sensor_ports_in(sysfs).empty());
+}
+
+// With udev running, a port the kernel has just made waits until udev has
+// handled it: before that its node may not yet let the user open it.
+TEST(SysfsPorts, WhereUdevRunsAPortIsListedOnceUdevHasHandledIt)
+{
+    FakeSysfs sysfs;
+    for (const int minor : {0, 1})
+        sysfs.acm_tty(QStringLiteral("ttyACM%1").arg(minor),
+                      sysfs.usb_device(QStringLiteral("1-%1").arg(minor + 1), QStringLiteral("0483"),
+                                       QStringLiteral("5740"), QByteArray("S"), QByteArray("P")),
+                      minor);
+    EXPECT_EQ(devices_of(sensor_ports_in(sysfs)),
+              (QStringList{QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyACM1")}))
+        << "no udev";
+
+    sysfs.udev_record(QStringLiteral("166:1"));
+    EXPECT_EQ(devices_of(sensor_ports_in(sysfs)), QStringList{QStringLiteral("/dev/ttyACM1")});
+    sysfs.udev_record(QStringLiteral("166:0"));
+    EXPECT_EQ(devices_of(sensor_ports_in(sysfs)),
+              (QStringList{QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyACM1")}));
 }
 
 TEST(SysfsPorts, DescriptorTextsAsUdevStoresThemAndQtShowsThem)
@@ -171,7 +209,7 @@ TEST(SysfsPorts, AgreesWithQtOnThisMachinesUsbPorts)
             continue;
         const PortDictionary from_qt = port_dictionary_from(info);
         const std::vector<PortDictionary> from_sysfs =
-            SysfsPortFacility("/sys", info.vendorIdentifier(), info.productIdentifier()).list_ports();
+            SysfsPortFacility("/sys", "/run/udev/data", info.vendorIdentifier(), info.productIdentifier()).list_ports();
         const auto same_port = std::find_if(from_sysfs.begin(), from_sysfs.end(),
                                             [&](const PortDictionary& p) { return p.device == from_qt.device; });
         ASSERT_NE(same_port, from_sysfs.end()) << from_qt.device.toStdString();

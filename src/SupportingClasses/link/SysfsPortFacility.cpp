@@ -116,8 +116,9 @@ QString qt_descriptor_text(const std::string& raw)
     return QString::fromUtf8(udev_property_text(raw).c_str()).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-SysfsPortFacility::SysfsPortFacility(std::string sysfs_root, int vid, int pid)
+SysfsPortFacility::SysfsPortFacility(std::string sysfs_root, std::string udev_data_folder, int vid, int pid)
     : root_(std::move(sysfs_root))
+    , udev_data_(std::move(udev_data_folder))
     , vid_(vid)
     , pid_(pid)
 {
@@ -144,12 +145,13 @@ std::vector<PortDictionary> SysfsPortFacility::list_ports() const
         const std::optional<std::string> target = link_target(class_folder + "/" + name);
         if (!target || target->find("/usb") == std::string::npos)
             continue;
-        const std::optional<std::string> usb = usb_device_folder(without_dot_dots(class_folder + "/" + *target), root_);
+        const std::string tty_folder = without_dot_dots(class_folder + "/" + *target);
+        const std::optional<std::string> usb = usb_device_folder(tty_folder, root_);
         if (!usb)
             continue;
         const std::optional<std::string> vid_text = read_attribute(*usb + "/idVendor");
         const std::optional<std::string> pid_text = read_attribute(*usb + "/idProduct");
-        if (hex_value(vid_text) != vid_ || hex_value(pid_text) != pid_)
+        if (hex_value(vid_text) != vid_ || hex_value(pid_text) != pid_ || !handled_by_udev(tty_folder))
             continue;
 
         PortDictionary port;
@@ -170,11 +172,20 @@ std::vector<PortDictionary> SysfsPortFacility::list_ports() const
     return ports;
 }
 
+bool SysfsPortFacility::handled_by_udev(const std::string& tty_folder) const
+{
+    if (::access(udev_data_.c_str(), F_OK) != 0)
+        return true;  // no udev here: nothing to wait for
+    // udev names its record of a character device "c<major>:<minor>".
+    const std::optional<std::string> numbers = read_attribute(tty_folder + "/dev");
+    return numbers && ::access((udev_data_ + "/c" + *numbers).c_str(), F_OK) == 0;
+}
+
 std::unique_ptr<SerialPortFacility> system_port_facility(int vid, int pid)
 {
 #ifdef Q_OS_LINUX
     if (::access("/sys/class/tty", R_OK) == 0)
-        return std::make_unique<SysfsPortFacility>("/sys", vid, pid);
+        return std::make_unique<SysfsPortFacility>("/sys", "/run/udev/data", vid, pid);
 #endif
     return std::make_unique<QtSerialPortFacility>();
 }

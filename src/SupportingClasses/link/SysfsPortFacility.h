@@ -11,14 +11,20 @@
 // each tty's link once, looks for a USB parent only under a USB bus, and reads
 // descriptors only for the devices with our ids, so other ports are not listed.
 // The texts are given as Qt gives them from udev's database; a device without
-// a product text is described by its product id, as udev does.
+// a product text is described by its product id, as udev does. Where udev
+// keeps a database, a port is listed only once udev has handled it (as with
+// Qt, which takes the ids from that database), so a sensor is never offered
+// before its device node has its permissions.
 class SysfsPortFacility final : public SerialPortFacility {
 public:
-    SysfsPortFacility(std::string sysfs_root, int vid, int pid);
+    SysfsPortFacility(std::string sysfs_root, std::string udev_data_folder, int vid, int pid);
     std::vector<PortDictionary> list_ports() const override;
 
 private:
+    bool handled_by_udev(const std::string& tty_folder) const;
+
     std::string root_;
+    std::string udev_data_;
     int vid_;
     int pid_;
 };
