@@ -21,11 +21,12 @@ source "$ROOT/scripts/common.sh"
 ensure_packages cutecom
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCALDRIX_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" -j2 --target caldrix caldrix_on_ptys startup_bare startup_caldrix first_window \
+cmake --build "$BUILD" -j2 --target caldrix caldrix_on_ptys startup_bare startup_bare_linked startup_caldrix first_window \
   caldrix-sensor-emulator >/dev/null
 CALDRIX="$BUILD/src/caldrix"
 ON_PTYS="$BUILD/bench/app/caldrix_on_ptys"
 BARE="$BUILD/bench/app/startup_bare"
+BARE_LINKED="$BUILD/bench/app/startup_bare_linked"
 FIRST_PAINT="$BUILD/bench/app/startup_caldrix"
 FIRST_WINDOW="$BUILD/bench/app/first_window"
 EMULATOR="$BUILD/tools/sensor_emulator/caldrix-sensor-emulator"
@@ -109,8 +110,9 @@ for name in idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix fi
   echo "  $name: $(range "$name")"
 done
 
-# Start-up, alternating: to the first paint (bare window and the program as
-# its entry starts it, each printing the paint's wall-clock time), and to the
+# Start-up, alternating: to the first paint (bare window, the same loading
+# the program's libraries, and the program as its entry starts it, each
+# printing the paint's wall-clock time), and to the
 # first window the X server maps (the same two and CuteCom).
 paint_us() {
   local start painted
@@ -120,6 +122,7 @@ paint_us() {
 }
 for _ in $(seq "$STARTUP_RUNS"); do
   echo "paint_bare $(paint_us "$BARE")" >>"$WORK/startup"
+  echo "paint_bare_linked $(paint_us "$BARE_LINKED")" >>"$WORK/startup"
   echo "paint_caldrix $(paint_us "$FIRST_PAINT")" >>"$WORK/startup"
   echo "window_bare $("$FIRST_WINDOW" "$BARE" --stay 2>/dev/null)" >>"$WORK/startup"
   echo "window_caldrix $("$FIRST_WINDOW" "$CALDRIX" 2>/dev/null)" >>"$WORK/startup"
@@ -132,10 +135,11 @@ quartiles() {
 median_of() { grep "^$1 " "$WORK/startup" | sort -n -k2 | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] }'; }
 echo
 echo "Start-up, median of $STARTUP_RUNS alternating runs:"
-for name in paint_bare paint_caldrix window_bare window_caldrix window_cutecom; do
+for name in paint_bare paint_bare_linked paint_caldrix window_bare window_caldrix window_cutecom; do
   echo "  $name: $(quartiles "$name")"
 done
-awk -v b="$(median_of paint_bare)" -v c="$(median_of paint_caldrix)" -v wb="$(median_of window_bare)" \
+awk -v b="$(median_of paint_bare)" -v l="$(median_of paint_bare_linked)" -v c="$(median_of paint_caldrix)" \
+  -v wb="$(median_of window_bare)" \
   -v wc="$(median_of window_caldrix)" -v cc="$(median_of window_cutecom)" 'BEGIN {
-  printf "  first paint Caldrix / bare: %.2f; first window Caldrix / bare: %.2f, CuteCom / bare: %.2f, Caldrix / CuteCom: %.2f\n",
-    c / b, wc / wb, cc / wb, wc / cc }'
+  printf "  first paint Caldrix / bare: %.2f, bare with the libraries / bare: %.2f, Caldrix / bare with the libraries: %.2f\n", c / b, l / b, c / l
+  printf "  first window Caldrix / bare: %.2f, CuteCom / bare: %.2f, Caldrix / CuteCom: %.2f\n", wc / wb, cc / wb, wc / cc }'
