@@ -52,18 +52,23 @@ PIDS+=($!)
 export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb
 for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
 
-# A sensor at the given rate (--rate N or --full-rate); prints its pty.
+# start_sensor <variable> <rate option...>: a sensor at the given rate
+# (--rate N or --full-rate); its pty goes into the variable. Not run in a
+# subshell, so the sensor is on the list cleanup ends.
 start_sensor() {
   local out="$WORK/sensor.$RANDOM"
-  "$EMULATOR" "$@" >"$out" &
+  "$EMULATOR" "${@:2}" >"$out" &
   PIDS+=($!)
   until [ -s "$out" ]; do sleep 0.05; done
-  head -1 "$out"
+  printf -v "$1" '%s' "$(head -1 "$out")"
 }
-SLOW=$(start_sensor --rate 10)
-FULL=$(start_sensor --full-rate)
+start_sensor SLOW --rate 10
+start_sensor FULL --full-rate
 FIVE=()
-for _ in 1 2 3 4 5; do FIVE+=("$(start_sensor --full-rate)"); done
+for _ in 1 2 3 4 5; do
+  start_sensor pty --full-rate
+  FIVE+=("$pty")
+done
 
 HZ=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks (fields 14 and 15; the name in
