@@ -18,7 +18,7 @@ TEST_PACKAGES=(
   libreoffice-calc-nogui poppler-utils
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db
-  libxlsxwriter-dev unzip
+  libxlsxwriter-dev libxcb1-dev unzip
   clang-format git
 )
 

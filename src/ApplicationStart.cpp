@@ -1,10 +1,13 @@
 #include "ApplicationStart.h"
 
+#include "COMportConnection.h"
 #include "CommandLine.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
 #include "PortFacility.h"
 #include "RecoveryDialog.h"
+#include "ResourceImages.h"
+#include "SysfsPortFacility.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -26,7 +29,7 @@ void prepare_qt_start()
 
 void finish_application_setup()
 {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")));
+    QApplication::setWindowIcon(product_icon());
     // Lets desktop shells match the window to the installed desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.caldrix.Caldrix"));
 }
@@ -36,7 +39,8 @@ ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clo
     return ChooserPlatform{ports, clock, running_os_kind(), primary_screen_available_size(), quit_application()};
 }
 
-int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop)
+int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop,
+                const SerialPortFacility* ports)
 {
     if (const std::optional<EarlyExit> exit = early_exit(arguments_of(argc, argv), current_display_environment())) {
         std::fputs(exit->standard_output.toLocal8Bit().constData(), stdout);
@@ -47,10 +51,11 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     QApplication app(argc, argv);
     finish_application_setup();
 
-    const QtSerialPortFacility ports;
+    const std::unique_ptr<SerialPortFacility> system_ports =
+        ports ? nullptr : system_port_facility(COMportConnection::sensor_vid, COMportConnection::sensor_pid);
     const SystemClock clock;
     JournalStore journals(default_journal_folder());
-    ChooserPlatform platform = running_system(ports, clock);
+    ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
     ChooseDevice chooser(&app, platform);
     if (before_loop)

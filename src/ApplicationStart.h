@@ -21,5 +21,7 @@ int run_chooser(ChooseDevice& chooser, const JournalStore& journals);
 
 // The program: answers the command line, prepares Qt, makes the chooser on the
 // running system and runs the event loop. before_loop, when given, sees the
-// chooser first.
-int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop = {});
+// chooser first; ports, when given, replace the system's port list
+// (benchmarks on emulated sensors).
+int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop = {},
+                const SerialPortFacility* ports = nullptr);

@@ -6,20 +6,23 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 // Five sensors send numbered lines back to back at the 115200-baud line pace
-// into five live windows. For every text the window shows, the delay from
-// the moment its line was written to the moment the label holds it; and the
-// backlog of lines written but not yet shown, once a second.
+// into five live windows. For every reading the label paints, the delay from
+// the moment its line was written to that paint (the display shows the latest
+// reading once a screen frame, so most lines are never painted); and the
+// lines written since the one last painted, once a second.
 
 namespace {
 
@@ -54,6 +57,25 @@ QByteArray numbered_line(std::size_t n)
     return QByteArray::number(static_cast<qulonglong>(n / 100)) + '.'
         + QByteArray::number(static_cast<qulonglong>(n % 100)).rightJustified(2, '0') + "\r\n";
 }
+
+// Runs its action as the watched label is painted: the moment a reading is on
+// the display.
+class PaintProbe final : public QObject {
+public:
+    explicit PaintProbe(std::function<void()> on_paint)
+        : on_paint_(std::move(on_paint))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            on_paint_();
+        return false;
+    }
+
+private:
+    std::function<void()> on_paint_;
+};
 
 void feed(Sensor& sensor, std::size_t lines, const std::atomic<bool>& stop)
 {
@@ -108,24 +130,24 @@ int main(int argc, char** argv)
 
     std::vector<double> delays_ms;
     delays_ms.reserve(lines * 5);
-    QObject probe;
+    std::vector<std::unique_ptr<PaintProbe>> probes;
     for (std::size_t i = 0; i < sensors.size(); ++i) {
         DeviceWindow* window = chooser.active_devices_dictionary_list.at(i).instance;
         Sensor* sensor = sensors[i].get();
-        // Runs once the label shows the text.
-        QObject::connect(window, &DeviceWindow::measurement_taken_signal, &probe, [window, sensor, &delays_ms] {
+        probes.push_back(std::make_unique<PaintProbe>([window, sensor, &delays_ms] {
             bool number = false;
             const double shown = window->temperature_display->text().section(QLatin1Char(' '), 0, 0).toDouble(&number);
             if (!number)
                 return;
             const auto n = static_cast<std::size_t>(shown * 100 + 0.5);
-            if (n >= sensor->written_at.size())
+            if (n >= sensor->written_at.size() || n + 1 == sensor->lines_shown)
                 return;
             const std::int64_t written = sensor->written_at[n].load();
             if (written > 0)
                 delays_ms.push_back(static_cast<double>(now_ns() - written) / 1e6);
             sensor->lines_shown = n + 1;
-        });
+        }));
+        window->temperature_display->installEventFilter(probes.back().get());
     }
 
     std::atomic<bool> stop{false};
@@ -148,10 +170,10 @@ int main(int argc, char** argv)
         sensor->feeder.join();
 
     std::printf("windows: 5, lines per sensor per second: %.0f, seconds: %d\n", full_line_rate, seconds);
-    std::printf("texts shown: %zu\n", delays_ms.size());
-    std::printf("delay line written -> label shows it: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n",
+    std::printf("readings painted: %zu\n", delays_ms.size());
+    std::printf("delay line written -> label paints it: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n",
                 percentile(delays_ms, 0.5), percentile(delays_ms, 0.95), percentile(delays_ms, 0.99));
-    std::printf("lines written but not yet shown, once a second:");
+    std::printf("lines written since the one last painted, once a second:");
     for (std::size_t behind : backlog)
         std::printf(" %zu", behind);
     std::printf("\n");

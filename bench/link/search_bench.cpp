@@ -1,19 +1,37 @@
 // The chooser searches every 2 s on the GUI thread; how long one search takes
-// with the real port list, and how much of it is Qt's own listing.
+// with the program's port list (sysfs on Linux) and with Qt's full listing,
+// next to Qt's listing alone.
 #include "COMportConnection.h"
+#include "SysfsPortFacility.h"
 
 #include <QCoreApplication>
 #include <QSerialPortInfo>
 #include <benchmark/benchmark.h>
 
-static void BM_SearchForConnectedDevices(benchmark::State& state)
+namespace {
+
+void search_with(benchmark::State& state, const SerialPortFacility& facility)
 {
-    const QtSerialPortFacility facility;
     const COMportConnection connection(facility);
     for (auto _ : state)
         benchmark::DoNotOptimize(connection.search_for_connected_devices());
 }
+
+}  // namespace
+
+static void BM_SearchForConnectedDevices(benchmark::State& state)
+{
+    const std::unique_ptr<SerialPortFacility> facility =
+        system_port_facility(COMportConnection::sensor_vid, COMportConnection::sensor_pid);
+    search_with(state, *facility);
+}
 BENCHMARK(BM_SearchForConnectedDevices)->Unit(benchmark::kMicrosecond);
+
+static void BM_SearchThroughQtListing(benchmark::State& state)
+{
+    search_with(state, QtSerialPortFacility());
+}
+BENCHMARK(BM_SearchThroughQtListing)->Unit(benchmark::kMicrosecond);
 
 static void BM_QtAvailablePortsAlone(benchmark::State& state)
 {

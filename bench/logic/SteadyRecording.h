@@ -9,7 +9,8 @@
 #include <qwt_plot_curve.h>
 
 // A shown plot recording a slowly drifting sensor at the "100ms" interval,
-// one reading every 0.2 s of a clock moved by hand.
+// one reading every 0.2 s of a clock moved by hand, so a screen frame (which
+// redraws the curve) passes between any two.
 class SteadyRecording {
 public:
     SteadyRecording()
@@ -27,6 +28,7 @@ public:
     {
         clock.now += 200'000;
         store.save_data_to_list(texts[static_cast<int>(++readings % 64)], QStringLiteral("100ms"), clock.now);
+        store.plot_frame().tick();
     }
 
     class HandClock final : public Clock {

@@ -176,6 +176,7 @@ void DeviceWindow::link_lost_signal_received()
     // The texts read before the loss are queued ahead of this signal; any
     // still left in the reader are shown and recorded before it goes.
     obtained_measurement_signal_received();
+    display_frame.tick();  // the reading greyed below is the last one read
     COMportConnection::close_connection(*serial_instance);
     listen_thread.reset();
     serial_instance.reset();
@@ -250,9 +251,16 @@ void DeviceWindow::update_gui_with_latest_data(const QString& latest_data, std::
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)
 {
+    latest_reading_ = temperature_c;
+    latest_reading_unit_index_ = temperature_unit_selection->currentIndex();
+    display_frame.request();
+}
+
+void DeviceWindow::show_latest_reading()
+{
     const FittedDisplayText fitted =
-        fit_display_text(temperature_display_text(temperature_c, temperature_unit_selection->currentIndex()),
-                         display_form_font_, temperature_display->contentsRect().width());
+        fit_display_text(temperature_display_text(latest_reading_, latest_reading_unit_index_), display_form_font_,
+                         temperature_display->contentsRect().width());
     if (temperature_display->font().pointSize() != fitted.point_size) {
         QFont font = display_form_font_;
         font.setPointSize(fitted.point_size);

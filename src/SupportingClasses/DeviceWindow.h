@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevicePlatform.h"
+#include "FramePacer.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -54,6 +55,8 @@ public:
     RecordingFunctions* recording_functions = nullptr;
     bool pause_reading = false;
     bool record_active = false;
+    // The display shows the latest reading once a screen frame; tests tick it.
+    FramePacer display_frame{[this] { show_latest_reading(); }};
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Clears the reader's run flag without waiting for it: the chooser asks
@@ -119,4 +122,9 @@ private:
 
     bool waiting_for_sensor_ = false;
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
+    void show_latest_reading();
+
+    // The latest reading not yet shown, and the unit chosen when it came.
+    QString latest_reading_;
+    int latest_reading_unit_index_ = 0;
 };

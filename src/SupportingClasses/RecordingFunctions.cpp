@@ -72,7 +72,7 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
         set_left_axis_title(plot_shows_fahrenheit_);
     last_temperature_unit_selection_ = unit_text;
 
-    show_plot_lists();
+    plot_frame_.request();
     recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
     if (row_recorded_)
         row_recorded_(recording_.back());
@@ -104,6 +104,8 @@ PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedR
 
 void RecordingFunctions::clear_recording()
 {
+    // Readings recorded before the clear still reach the curve it keeps.
+    plot_frame_.tick();
     recording_ = RecordedRows();
     stretch_start_rows_.clear();
     gap_before_next_row_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FramePacer.h"
 #include "Platform.h"
 #include "PlotThinning.h"
 #include "RecordedRow.h"
@@ -18,8 +19,10 @@ class QwtPlot;
 
 // The recording store of one device window: records a reading when more than
 // the chosen interval has passed, plots it against the seconds since the
-// recording began and thins the plot as it grows. The unit selector and the
-// plot belong to the window and must outlive the store's use of them.
+// recording began and thins the plot as it grows. The curve is redrawn at
+// most once a screen frame, whatever the pace of the readings. The unit
+// selector and the plot belong to the window and must outlive the store's use
+// of them.
 class RecordingFunctions : public QObject {
     Q_OBJECT
 
@@ -57,6 +60,8 @@ public:
     void link_lost();
     // The rows read first after a gap, ascending.
     const std::vector<std::size_t>& stretch_start_rows() const { return stretch_start_rows_; }
+    // The frame that puts the recorded readings on the curve; tests tick it.
+    FramePacer& plot_frame() { return plot_frame_; }
 
     const RecordedRows& current_recorded_data_list() const { return recording_; }
     const std::vector<double>& graph_x_axis_list() const { return plot_.x; }
@@ -84,4 +89,5 @@ private:
     bool plot_shows_fahrenheit_ = false;
     QString last_temperature_unit_selection_ = QStringLiteral("Celsius");
     std::function<void(const RecordedRow&)> row_recorded_;
+    FramePacer plot_frame_{[this] { show_plot_lists(); }};
 };

@@ -57,8 +57,10 @@ protected:
         chooser->check_for_device_changes();
         DeviceWindow* window = window_for(sensor->slave_path());
         if (window)
-            QObject::connect(window, &DeviceWindow::measurement_taken_signal, window,
-                             [this, window] { shown << window->temperature_display->text(); });
+            QObject::connect(window, &DeviceWindow::measurement_taken_signal, window, [this, window] {
+                window->display_frame.tick();  // the frame that shows it, run now
+                shown << window->temperature_display->text();
+            });
         return window;
     }
 
@@ -141,6 +143,7 @@ TEST_F(DeviceWindowTest, EveryReadingIsDrawnWhole)
         SCOPED_TRACE(c.measurement.left(20).toStdString());
         window->temperature_unit_selection->setCurrentIndex(c.unit_index);
         window->update_temperature_display(c.measurement);
+        window->display_frame.tick();
         if (c.shown.isEmpty()) {
             EXPECT_TRUE(display->text().startsWith(QStringLiteral("777")));
             EXPECT_TRUE(display->text().endsWith(QStringLiteral(".00 \u00b0C")));

@@ -172,6 +172,7 @@ TEST_F(ReconnectTest, UnpluggedWhileRecordingThenBackUnderANewNameInTheSameRecor
     EXPECT_GT(recording[2].seconds_since_start(), recording[1].seconds_since_start());
     // The plot breaks where the sensor was away.
     EXPECT_EQ(window->recording_functions->stretch_start_rows(), std::vector<std::size_t>{2});
+    window->recording_functions->plot_frame().tick();
     EXPECT_EQ(window->recording_functions->data_line()->stretch_starts(), std::vector<int>{2});
     EXPECT_EQ(no_box.seen, 0);
 }

@@ -1,8 +1,11 @@
 #include "AppFixture.h"
 #include "RecordingFunctions.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <qwt_plot.h>
+#include <qwt_plot_curve.h>
 
 namespace {
 
@@ -80,6 +83,32 @@ TEST_F(RecordingWindowTest, AReadingCountsAtItsArrivalNotWhenTheWindowTakesIt)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].time_us(), start_us + 1'500'000);
     EXPECT_DOUBLE_EQ(rows[0].seconds_since_start(), 1.5);
+}
+
+// Readings faster than the screen: each one is recorded as it comes, while the
+// display and the curve catch up once a frame, the display with the latest
+// reading in the unit chosen when it came.
+TEST_F(RecordingWindowTest, DisplayAndCurveFollowTheFramesEveryReadingIsRecorded)
+{
+    window->begin_recording_button->click();
+    const QString shown_before = window->temperature_display->text();
+    reading_after(0.2, QStringLiteral("20.0"));
+    reading_after(0.2, QStringLiteral("21.0"));
+    window->temperature_unit_selection->setCurrentIndex(1);
+    reading_after(0.2, QStringLiteral("22.0"));
+    window->temperature_unit_selection->setCurrentIndex(0);
+    EXPECT_EQ(recorded(), 3u);
+    EXPECT_EQ(window->temperature_display->text(), shown_before);
+    EXPECT_EQ(window->recording_functions->data_line()->dataSize(), 0u);
+
+    window->display_frame.tick();
+    window->recording_functions->plot_frame().tick();
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("71.60 °F"));
+    EXPECT_EQ(window->recording_functions->data_line()->dataSize(), 3u);
+    const std::vector<double> seconds = {0.2, 0.4, 0.6};
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        EXPECT_NEAR(window->recording_functions->current_recorded_data_list()[i].seconds_since_start(), seconds[i],
+                    1e-9);
 }
 
 TEST_F(RecordingWindowTest, ClearInEveryState)

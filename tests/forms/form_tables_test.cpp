@@ -235,7 +235,7 @@ TEST_F(FormTest, ChooserFormMatchesItsTables)
     expect_images(window,
                   {
                       {"MainWindow", "windowIcon", {256, 256}},
-                      {"label_2", "pixmap", {1013, 291}},
+                      {"label_2", "pixmap", {311, 91}},
                       {"menuHelp", "icon", {1024, 1024}},  // the info sign scales to any size
                   });
     expect_items(window, {{"devices_combo_box", {}}});
@@ -386,7 +386,7 @@ TEST_F(FormTest, RetranslatingKeepsTheLogoAndTheSelectorPositions)
 {
     LoadMainWindow chooser;
     chooser.ui.retranslateUi(&chooser);
-    EXPECT_EQ(chooser.ui.label_2->pixmap(Qt::ReturnByValue).size(), QSize(1013, 291));
+    EXPECT_EQ(chooser.ui.label_2->pixmap(Qt::ReturnByValue).size(), QSize(311, 91));
 
     LoadDeviceWindow device;
     device.ui.temperature_unit_selection->setCurrentIndex(1);

@@ -1,11 +1,15 @@
 // The compiled-in images: each path loads at its size and format, paths are case-sensitive,
 // and the committed files are exactly what the generator draws.
 #include "ImageSet.h"
+#include "Logo.h"
+#include "ResourceImages.h"
 #include "register_images.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtEndian>
@@ -22,7 +26,7 @@ struct ImagePath {
 const std::vector<ImagePath>& image_paths()
 {
     static const std::vector<ImagePath> paths = {
-        {QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png"), {1013, 291}, false},
+        {QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png"), {311, 91}, false},
         {QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico"), {256, 256}, false},
         {QStringLiteral(":/Icons/info.svg"), {24, 24}, true},
         {QStringLiteral(":/Icons/filesave.png"), {24, 24}, true},
@@ -136,6 +140,51 @@ TEST_F(ImagesTest, PathInAnotherLetterCaseNamesNothing)
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral(":/icons/info.svg")));
     EXPECT_FALSE(QFile::exists(QStringLiteral(":/Logo/Qorin_Logo_Transparent_TextRemoved_smaller.png")));
+}
+
+// The logo is stored at the size the chooser shows it; the chooser's label
+// looks as it did when it stretched the full-size drawing itself.
+TEST_F(ImagesTest, StoredLogoLooksAsTheLabelShowedTheFullSizeDrawing)
+{
+    const auto shown_by_label = [](const QPixmap& pixmap) {
+        QLabel label;
+        label.setScaledContents(true);
+        label.setPixmap(pixmap);
+        label.setFixedSize(logo_shown_size);
+        return label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    // The drawing as the full-size PNG held it.
+    QByteArray full_size_png;
+    QBuffer buffer(&full_size_png);
+    buffer.open(QIODevice::WriteOnly);
+    draw_logo().save(&buffer, "PNG");
+    const QImage drawn = QImage::fromData(full_size_png, "PNG");
+    ASSERT_EQ(drawn.size(), QSize(1013, 291));
+    const QImage before = shown_by_label(QPixmap::fromImage(drawn));
+    const QImage now = shown_by_label(QPixmap(QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png")));
+    ASSERT_EQ(now.size(), before.size());
+    int largest_difference = 0;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x) {
+            const QRgb a = now.pixel(x, y);
+            const QRgb b = before.pixel(x, y);
+            for (const int shift : {0, 8, 16, 24})
+                largest_difference =
+                    std::max(largest_difference, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        }
+    EXPECT_LE(largest_difference, 1);
+}
+
+// The program reads its product icon and logo as PNGs by name; they come out
+// as Qt's own readers give them.
+TEST_F(ImagesTest, ImagesReadByNameAreThoseQtReads)
+{
+    const QImage icon = product_icon().pixmap(QSize(256, 256)).toImage();
+    EXPECT_EQ(icon, QImage(QStringLiteral(":/Icons/qorinicon_Dtd_icon.ico")).convertToFormat(icon.format()));
+    const QString logo = QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png");
+    const QImage read = png_resource(logo).toImage();
+    EXPECT_EQ(read, QImage(logo).convertToFormat(read.format()));
+    EXPECT_TRUE(png_resource(QStringLiteral(":/logo/none.png")).isNull());
 }
 
 TEST_F(ImagesTest, CommittedImagesAreTheGeneratorsOutput)

@@ -44,8 +44,16 @@ protected:
 
     // Offers a measurement text that arrived at a time counted from the
     // recording's start; the clock, which thinning reads, stands there too.
+    // A screen frame passes before the next.
     void offer_at(double seconds, const QString& text = QStringLiteral("21.5"),
                   const QString& interval = QStringLiteral("100ms"))
+    {
+        offer_within_frame(seconds, text, interval);
+        store.plot_frame().tick();
+    }
+
+    void offer_within_frame(double seconds, const QString& text = QStringLiteral("21.5"),
+                            const QString& interval = QStringLiteral("100ms"))
     {
         clock.set_us(after(seconds));
         store.save_data_to_list(text, interval, after(seconds));
@@ -69,9 +77,20 @@ protected:
 
     QString left_axis_title() const { return plot.axisTitle(QwtPlot::yLeft).text(); }
 
+    // Counts the redraws asked of it.
+    class CountingPlot : public QwtPlot {
+    public:
+        void replot() override
+        {
+            ++replots;
+            QwtPlot::replot();
+        }
+        int replots = 0;
+    };
+
     ManualClock clock;
     QComboBox units;
-    QwtPlot plot;
+    CountingPlot plot;
     RecordingFunctions store{nullptr, &units, &plot, clock};
 };
 
@@ -223,6 +242,29 @@ TEST_F(RecordingFunctionsTest, ThinsBeforeAddingOnceThePlotHolds301Points)
     EXPECT_EQ(store.current_recorded_data_list().size(), 2000u);
 }
 
+TEST_F(RecordingFunctionsTest, RedrawsTheCurveOnceAFrameWithEveryReadingRecordedSince)
+{
+    for (int i = 1; i <= 50; ++i)
+        offer_within_frame(i * 0.2, QString::number(i));
+    EXPECT_EQ(store.current_recorded_data_list().size(), 50u);
+    EXPECT_EQ(plot.replots, 0);
+    EXPECT_EQ(store.data_line()->dataSize(), 0u);
+
+    store.plot_frame().tick();
+    EXPECT_EQ(plot.replots, 1);
+    ASSERT_EQ(curve_y().size(), 50u);
+    EXPECT_EQ(curve_y().back(), 50);
+
+    // A frame with nothing new recorded draws nothing, nor does a reading the interval drops.
+    store.plot_frame().tick();
+    offer_within_frame(10.05);
+    store.plot_frame().tick();
+    EXPECT_EQ(plot.replots, 1);
+    offer_at(10.5, QStringLiteral("7"));
+    EXPECT_EQ(plot.replots, 2);
+    EXPECT_EQ(curve_y().back(), 7);
+}
+
 TEST_F(RecordingFunctionsTest, ClockSetBackRecordsNothingUntilItPassesTheReference)
 {
     offer_at(10.0);
@@ -266,7 +308,7 @@ TEST_F(RecordingFunctionsTest, KeepsNonFiniteReadingsButNeverDrawsThem)
 TEST_F(RecordingFunctionsTest, ClearedRecordingKeepsTheCurveUntilTheNextRecordedReading)
 {
     offer_at(0.5, QStringLiteral("20"));
-    offer_at(1.0, QStringLiteral("21"));
+    offer_within_frame(1.0, QStringLiteral("21"));
     store.clear_recording();
     EXPECT_TRUE(store.current_recorded_data_list().empty());
     EXPECT_TRUE(store.graph_x_axis_list().empty());

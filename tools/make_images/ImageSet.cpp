@@ -24,7 +24,7 @@ QByteArray png_bytes(const QImage& image)
 std::vector<ImageFile> make_image_set()
 {
     return {
-        {QStringLiteral("Qorin_Logo_Transparent_TextRemoved_smaller.png"), png_bytes(draw_logo())},
+        {QStringLiteral("Qorin_Logo_Transparent_TextRemoved_smaller.png"), png_bytes(logo_as_shown())},
         {QStringLiteral("qorinicon_Dtd_icon.ico"), ico_with_one_png_entry(png_bytes(draw_product_icon()))},
         {QStringLiteral("info.svg"), info_sign_svg()},
         {QStringLiteral("filesave.png"), png_bytes(draw_floppy_disk())},

@@ -115,3 +115,14 @@ QImage draw_logo()
     painter.drawPath(fit.map(mark.accent));
     return logo;
 }
+
+QImage logo_as_shown()
+{
+    // A label scales the pixmap, which holds the image premultiplied.
+    const QImage premultiplied = draw_logo().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage shown = premultiplied.scaled(logo_shown_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32);
+    shown.setDotsPerMeterX(premultiplied.dotsPerMeterX());
+    shown.setDotsPerMeterY(premultiplied.dotsPerMeterY());
+    return shown;
+}

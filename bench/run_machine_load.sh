@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The whole program's load on the machine, on a private Xvfb display: CPU of
+# the process (utime + stime from /proc/<pid>/stat, as a share of one core)
+# over a window after a warm-up, the cases alternating with their peers in
+# each round; then start-up to the first window against a bare QMainWindow
+# and CuteCom. Sensors are caldrix-sensor-emulator processes on
+# pseudo-terminals, shown to the program by caldrix_on_ptys (the program's
+# own start with a port list naming them). CuteCom is installed for the
+# comparison only (it is no dependency of Caldrix).
+# Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build-bench"
+SECONDS_WINDOW="${1:-60}"
+ROUNDS="${2:-2}"
+STARTUP_RUNS="${3:-20}"
+WARM_UP=5
+
+# shellcheck source=../scripts/common.sh
+source "$ROOT/scripts/common.sh"
+ensure_packages cutecom
+
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCALDRIX_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$BUILD" -j2 --target caldrix caldrix_on_ptys startup_bare startup_bare_linked startup_caldrix first_window \
+  caldrix-sensor-emulator >/dev/null
+CALDRIX="$BUILD/src/caldrix"
+ON_PTYS="$BUILD/bench/app/caldrix_on_ptys"
+BARE="$BUILD/bench/app/startup_bare"
+BARE_LINKED="$BUILD/bench/app/startup_bare_linked"
+FIRST_PAINT="$BUILD/bench/app/startup_caldrix"
+FIRST_WINDOW="$BUILD/bench/app/first_window"
+EMULATOR="$BUILD/tools/sensor_emulator/caldrix-sensor-emulator"
+
+WORK="$(mktemp -d)"
+PIDS=()
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Own home and XDG folders, so nothing here reads or writes the user's.
+export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config" \
+  XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+DISPLAY_NUMBER=$((90 + RANDOM % 400))
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+PIDS+=($!)
+export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
+
+# start_sensor <variable> <rate option...>: a sensor at the given rate
+# (--rate N or --full-rate); its pty goes into the variable. Not run in a
+# subshell, so the sensor is on the list cleanup ends.
+start_sensor() {
+  local out="$WORK/sensor.$RANDOM"
+  "$EMULATOR" "${@:2}" >"$out" &
+  PIDS+=($!)
+  until [ -s "$out" ]; do sleep 0.05; done
+  printf -v "$1" '%s' "$(head -1 "$out")"
+}
+start_sensor SLOW --rate 10
+start_sensor FULL --full-rate
+FIVE=()
+for _ in 1 2 3 4 5; do
+  start_sensor pty --full-rate
+  FIVE+=("$pty")
+done
+
+HZ=$(getconf CLK_TCK)
+# utime + stime of a process, in clock ticks (fields 14 and 15; the name in
+# field 2 may hold spaces, so counting starts after its closing parenthesis).
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+
+# measure <case> <program...>: starts it, lets it warm up, then the share of
+# one core it takes over the window; one line "case percent" per run.
+measure() {
+  local name=$1
+  shift
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$WARM_UP"
+  local ticks0 wall0 ticks1 wall1
+  ticks0=$(cpu_ticks "$pid")
+  wall0=$(date +%s%N)
+  sleep "$SECONDS_WINDOW"
+  ticks1=$(cpu_ticks "$pid")
+  wall1=$(date +%s%N)
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v n="$name" -v t="$((ticks1 - ticks0))" -v hz="$HZ" -v w="$((wall1 - wall0))" \
+    'BEGIN { printf "%s %.4f\n", n, 100 * t / hz / (w / 1e9) }' | tee -a "$WORK/load"
+}
+
+for round in $(seq "$ROUNDS"); do
+  echo "round $round of $ROUNDS (${SECONDS_WINDOW} s windows)"
+  measure idle_caldrix "$CALDRIX"
+  measure idle_bare "$BARE" --stay
+  measure idle_cutecom cutecom
+  measure sensor10_caldrix "$ON_PTYS" "$SLOW"
+  measure full_caldrix "$ON_PTYS" "$FULL"
+  measure five_recording_caldrix "$ON_PTYS" --record "${FIVE[@]}"
+done
+
+range() {
+  grep "^$1 " "$WORK/load" | sort -n -k2 | awk '{ v[NR] = $2 } END {
+    if (NR == 0) print "-"; else if (NR == 1) printf "%.3f %%\n", v[1]; else printf "%.3f – %.3f %%\n", v[1], v[NR] }'
+}
+echo
+echo "CPU, share of one core over ${SECONDS_WINDOW} s, range over $ROUNDS rounds (clock tick $((1000 / HZ)) ms):"
+for name in idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix; do
+  echo "  $name: $(range "$name")"
+done
+
+# Start-up, alternating: to the first paint (bare window, the same loading
+# the program's libraries, and the program as its entry starts it, each
+# printing the paint's wall-clock time), and to the
+# first window the X server maps (the same two and CuteCom).
+paint_us() {
+  local start painted
+  start=$(date +%s%N)
+  painted=$("$@" 2>/dev/null)
+  echo $(((painted - start) / 1000))
+}
+for _ in $(seq "$STARTUP_RUNS"); do
+  echo "paint_bare $(paint_us "$BARE")" >>"$WORK/startup"
+  echo "paint_bare_linked $(paint_us "$BARE_LINKED")" >>"$WORK/startup"
+  echo "paint_caldrix $(paint_us "$FIRST_PAINT")" >>"$WORK/startup"
+  echo "window_bare $("$FIRST_WINDOW" "$BARE" --stay 2>/dev/null)" >>"$WORK/startup"
+  echo "window_caldrix $("$FIRST_WINDOW" "$CALDRIX" 2>/dev/null)" >>"$WORK/startup"
+  echo "window_cutecom $("$FIRST_WINDOW" cutecom 2>/dev/null)" >>"$WORK/startup"
+done
+quartiles() {
+  grep "^$1 " "$WORK/startup" | sort -n -k2 | awk '{ v[NR] = $2 } END {
+    printf "%.1f ms (quartiles %.1f – %.1f)", v[int((NR + 1) / 2)] / 1000, v[int((NR + 3) / 4)] / 1000, v[int((3 * NR + 3) / 4)] / 1000 }'
+}
+median_of() { grep "^$1 " "$WORK/startup" | sort -n -k2 | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] }'; }
+echo
+echo "Start-up, median of $STARTUP_RUNS alternating runs:"
+for name in paint_bare paint_bare_linked paint_caldrix window_bare window_caldrix window_cutecom; do
+  echo "  $name: $(quartiles "$name")"
+done
+awk -v b="$(median_of paint_bare)" -v l="$(median_of paint_bare_linked)" -v c="$(median_of paint_caldrix)" \
+  -v wb="$(median_of window_bare)" \
+  -v wc="$(median_of window_caldrix)" -v cc="$(median_of window_cutecom)" 'BEGIN {
+  printf "  first paint Caldrix / bare: %.2f, bare with the libraries / bare: %.2f, Caldrix / bare with the libraries: %.2f\n", c / b, l / b, c / l
+  printf "  first window Caldrix / bare: %.2f, CuteCom / bare: %.2f, Caldrix / CuteCom: %.2f\n", wc / wb, cc / wb, wc / cc }'

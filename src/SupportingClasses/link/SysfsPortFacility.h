@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PortFacility.h"
+
+#include <memory>
+#include <string>
+
+// The serial ports of USB devices with one vendor and product id, read
+// straight from sysfs (Linux). A full listing through Qt asks libudev about
+// every tty on the machine, tens of milliseconds a call; this one resolves
+// each tty's link once, looks for a USB parent only under a USB bus, and reads
+// descriptors only for the devices with our ids, so other ports are not listed.
+// The texts are given as Qt gives them from udev's database; a device without
+// a product text is described by its product id, as udev does. Where udev
+// keeps a database, a port is listed only once udev has handled it (as with
+// Qt, which takes the ids from that database), so a sensor is never offered
+// before its device node has its permissions.
+class SysfsPortFacility final : public SerialPortFacility {
+public:
+    SysfsPortFacility(std::string sysfs_root, std::string udev_data_folder, int vid, int pid);
+    std::vector<PortDictionary> list_ports() const override;
+
+private:
+    bool handled_by_udev(const std::string& tty_folder) const;
+
+    std::string root_;
+    std::string udev_data_;
+    int vid_;
+    int pid_;
+};
+
+// Where the ports come from on the running system: sysfs on Linux, Qt's list elsewhere.
+std::unique_ptr<SerialPortFacility> system_port_facility(int vid, int pid);
+
+// A USB descriptor text as udev stores it in its database (what Qt's serial
+// number is), and as Qt shows it as a description or manufacturer.
+std::string udev_property_text(const std::string& raw);
+QString qt_descriptor_text(const std::string& raw);

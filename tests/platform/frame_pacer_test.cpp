@@ -1,0 +1,59 @@
+#include "FramePacer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+TEST(FramePacer, ManyRequestsBeforeAFrameAreOneRunAndAFrameWithoutRequestsNone)
+{
+    int runs = 0;
+    FramePacer pacer([&runs] { ++runs; });
+    pacer.tick();
+    EXPECT_EQ(runs, 0);
+
+    for (int i = 0; i < 100; ++i)
+        pacer.request();
+    EXPECT_TRUE(pacer.pending());
+    EXPECT_EQ(runs, 0);
+    pacer.tick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(pacer.pending());
+    pacer.tick();
+    EXPECT_EQ(runs, 1);
+
+    // A request made by the work itself is due at the following frame.
+    FramePacer* self = nullptr;
+    int chained = 0;
+    FramePacer chaining([&] {
+        if (++chained == 1)
+            self->request();
+    });
+    self = &chaining;
+    chaining.request();
+    chaining.tick();
+    EXPECT_EQ(chained, 1);
+    EXPECT_TRUE(chaining.pending());
+    chaining.tick();
+    EXPECT_EQ(chained, 2);
+}
+
+TEST(FramePacer, TheEventLoopRunsADueFrameOnceAndATickedOneNotAgain)
+{
+    int runs = 0;
+    FramePacer pacer([&runs] { ++runs; });
+    pacer.request();
+    pacer.request();
+    const QDeadlineTimer deadline(10000);
+    while (pacer.pending() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(runs, 1);
+
+    // Ticked by hand: the timer it had started is stopped with it.
+    pacer.request();
+    pacer.tick();
+    EXPECT_EQ(runs, 2);
+    QDeadlineTimer past_a_frame(10 * FramePacer::frame_ms);
+    while (!past_a_frame.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    EXPECT_EQ(runs, 2);
+}
