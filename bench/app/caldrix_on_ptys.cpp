@@ -58,8 +58,9 @@ int main(int argc, char** argv)
         ports.ports.push_back(port);
     }
     const std::size_t sensors = ports.ports.size();
+    // The options above are this program's own, not the program's.
     return run_caldrix(
-        argc, argv,
+        1, argv,
         [record, sensors](ChooseDevice& chooser) {
             if (record)
                 open_all_and_record(chooser, sensors);
