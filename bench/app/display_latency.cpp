@@ -1,6 +1,6 @@
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
-#include "PortFacility.h"
+#include "FakePorts.h"
 #include "PtySensor.h"
 #include "TemperatureStream.h"
 
@@ -32,12 +32,6 @@ std::int64_t now_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count();
 }
-
-class EmulatedPorts final : public SerialPortFacility {
-public:
-    std::vector<PortDictionary> list_ports() const override { return ports; }
-    std::vector<PortDictionary> ports;
-};
 
 struct Sensor {
     explicit Sensor(std::size_t capacity)
@@ -109,16 +103,11 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
     const auto lines = static_cast<std::size_t>(full_line_rate * seconds);
 
-    EmulatedPorts ports;
+    FakePorts ports;
     std::vector<std::unique_ptr<Sensor>> sensors;
     for (int i = 0; i < 5; ++i) {
         sensors.push_back(std::make_unique<Sensor>(lines));
-        PortDictionary port;
-        port.device = sensors.back()->pty.slave_path();
-        port.vid = 0x0483;
-        port.pid = 0x5740;
-        port.serial_number = QStringLiteral("LAT%1").arg(i);
-        ports.ports.push_back(port);
+        ports.plug(sensors.back()->pty.slave_path(), QStringLiteral("LAT%1").arg(i));
     }
 
     const SystemClock clock;

@@ -1,7 +1,7 @@
 #include "ChooseDevice.h"
 #include "DeviceWindow.h"
+#include "FakePorts.h"
 #include "ListenThread.h"
-#include "PortFacility.h"
 #include "PtySensor.h"
 
 #include <QApplication>
@@ -23,12 +23,6 @@
 
 namespace {
 
-class EmulatedPorts final : public SerialPortFacility {
-public:
-    std::vector<PortDictionary> list_ports() const override { return ports; }
-    std::vector<PortDictionary> ports;
-};
-
 void run_events_for(int ms)
 {
     QEventLoop loop;
@@ -39,16 +33,11 @@ void run_events_for(int ms)
 // Milliseconds the close took, five windows open.
 double time_close(bool chooser_close)
 {
-    EmulatedPorts ports;
+    FakePorts ports;
     std::vector<std::unique_ptr<PtySensor>> sensors;
     for (int i = 0; i < 5; ++i) {
         sensors.push_back(std::make_unique<PtySensor>());
-        PortDictionary port;
-        port.device = sensors.back()->slave_path();
-        port.vid = 0x0483;
-        port.pid = 0x5740;
-        port.serial_number = QStringLiteral("OFF%1").arg(i);
-        ports.ports.push_back(port);
+        ports.plug(sensors.back()->slave_path(), QStringLiteral("OFF%1").arg(i));
     }
     const SystemClock clock;
     const ChooserPlatform platform{ports, clock, OsKind::Posix, [] { return QSize(1920, 1040); }, [](int) {}};
