@@ -39,6 +39,6 @@ void ScriptedSource::close()
 void ScriptedSource::pause(int ms)
 {
     calls << QStringLiteral("pause %1").arg(ms);
-    if (--pauses_left_ == 0)
+    if (!open_ && --pauses_left_ == 0)
         stop_reading();
 }

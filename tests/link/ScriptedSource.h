@@ -10,7 +10,8 @@
 // time-out. It logs the calls that take time or change its state ("wait 100",
 // "close", "pause 100"). The script ends, and stop_reading is called, at the
 // first wait past the scripted ones, which fails as an unplugged sensor does,
-// or at the pauses_until_stop-th pause, whichever comes first.
+// or at the pauses_until_stop-th pause of the closed source, whichever comes
+// first.
 class ScriptedSource final : public ByteSource {
 public:
     struct Wait {

@@ -12,6 +12,7 @@ using Wait = ScriptedSource::Wait;
 
 const QString wait_call = QStringLiteral("wait %1").arg(ReadLoop::read_timeout_ms);
 const QString pause_call = QStringLiteral("pause %1").arg(ReadLoop::pause_after_failure_ms);
+const QString gather_call = QStringLiteral("pause %1").arg(ReadLoop::gather_ms);
 const QString close_call = QStringLiteral("close");
 const QString link_lost_call = QStringLiteral("link lost");
 
@@ -80,9 +81,25 @@ TEST(ReadLoop, EachReadGivesOneTextWithoutItsLastCharacter)
         ScriptedRun run(c.waits);
         EXPECT_EQ(run.go(), c.expected);
         for (const QString& call : run.source.calls)
-            EXPECT_TRUE(call == wait_call || call == close_call || call == pause_call || call == link_lost_call)
+            EXPECT_TRUE(call == wait_call || call == gather_call || call == close_call || call == pause_call
+                        || call == link_lost_call)
                 << call.toStdString();
     }
+}
+
+TEST(ReadLoop, LinesLetTheNextOnesGatherBeforeTheNextWaitButSilenceDoesNot)
+{
+    ScriptedRun run({{Arrival::Bytes, "1\n"},
+                     {Arrival::Bytes, "2\n3\n4"},
+                     {Arrival::Bytes, "5\n"},
+                     {Arrival::Silence, ""},
+                     {Arrival::Bytes, "6\n"}});
+    EXPECT_EQ(run.go(), texts({"1", "2", "3", "45", "", "6"}));
+    // No gathering between lines already held, nor after the text that
+    // silence ended; a line's piece that is held gathers its rest.
+    EXPECT_EQ(run.source.calls,
+              (QStringList{wait_call, gather_call, wait_call, gather_call, wait_call, gather_call, wait_call, wait_call,
+                           gather_call, wait_call, close_call, link_lost_call, pause_call}));
 }
 
 TEST(ReadLoop, AFailedReadClosesTheSourceIsToldOnceAndPausesBeforeEachTurn)
@@ -93,8 +110,8 @@ TEST(ReadLoop, AFailedReadClosesTheSourceIsToldOnceAndPausesBeforeEachTurn)
     // A closed source is not waited on again: each later turn fails at once,
     // and only the first failure is told.
     EXPECT_EQ(run.source.calls,
-              (QStringList{wait_call, wait_call, close_call, link_lost_call, pause_call, close_call, pause_call,
-                           close_call, pause_call}));
+              (QStringList{wait_call, gather_call, wait_call, close_call, link_lost_call, pause_call, close_call,
+                           pause_call, close_call, pause_call}));
 }
 
 TEST(ReadLoop, ASourceClosedBeforeTheFirstTurnIsNeverWaitedOn)
@@ -111,7 +128,7 @@ TEST(ReadLoop, AReadUnderWayWhenTheFlagIsClearedIsGivenAndIsTheLast)
     // The flag is cleared while "23." waits for the rest of its line.
     ScriptedRun run({{Arrival::Bytes, "1\n23."}, {Arrival::Bytes, "45\n24.00\n", true}});
     EXPECT_EQ(run.go(), texts({"1", "23.45"}));
-    EXPECT_EQ(run.source.calls, (QStringList{wait_call, wait_call}));
+    EXPECT_EQ(run.source.calls, (QStringList{wait_call, gather_call, wait_call}));
     EXPECT_TRUE(run.source.is_open());
 
     // The same when silence ends the read under way.

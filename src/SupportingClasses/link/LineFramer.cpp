@@ -7,15 +7,20 @@ void LineFramer::append(const QByteArray& bytes)
     held_.append(bytes);
 }
 
-std::optional<QByteArray> LineFramer::take_complete_read()
+int LineFramer::complete_read_length() const
 {
     const int line_feed = held_.indexOf('\n', start_);
-    int length = 0;
     if (line_feed >= 0 && line_feed - start_ < max_read_bytes)
-        length = line_feed - start_ + 1;
-    else if (held_.size() - start_ >= max_read_bytes)
-        length = max_read_bytes;
-    else
+        return line_feed - start_ + 1;
+    if (held_.size() - start_ >= max_read_bytes)
+        return max_read_bytes;
+    return 0;
+}
+
+std::optional<QByteArray> LineFramer::take_complete_read()
+{
+    const int length = complete_read_length();
+    if (length == 0)
         return std::nullopt;
     QByteArray read = held_.mid(start_, length);
     start_ += length;

@@ -18,6 +18,7 @@ public:
     // The next read that ended at a line feed or at the bound; none while the
     // read is still open.
     std::optional<QByteArray> take_complete_read();
+    bool holds_complete_read() const { return complete_read_length() > 0; }
 
     // The read that silence ended: everything still held, possibly nothing.
     QByteArray take_open_read();
@@ -27,6 +28,9 @@ public:
     static QString measurement_text(const QByteArray& read);
 
 private:
+    // The length of the next complete read, 0 while the read is still open.
+    int complete_read_length() const;
+
     QByteArray held_;
     // Where the next read starts in held_; taken reads are dropped only when
     // bytes arrive, so a burst of many lines is not moved once per line.

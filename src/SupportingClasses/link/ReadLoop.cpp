@@ -10,8 +10,10 @@ void ReadLoop::run(const TextRead& text_read, const LinkLost& link_lost)
 {
     bool lost = false;
     while (keep_reading_.load()) {
-        if (const std::optional<QString> text = read_measurement()) {
-            text_read(*text);
+        if (const std::optional<Read> read = read_measurement()) {
+            text_read(read->text);
+            if (!read->ended_by_silence && !framer_.holds_complete_read() && keep_reading_.load())
+                source_.pause(gather_ms);
             continue;
         }
         source_.close();
@@ -22,11 +24,11 @@ void ReadLoop::run(const TextRead& text_read, const LinkLost& link_lost)
     }
 }
 
-std::optional<QString> ReadLoop::read_measurement()
+std::optional<ReadLoop::Read> ReadLoop::read_measurement()
 {
     for (;;) {
         if (const std::optional<QByteArray> read = framer_.take_complete_read())
-            return LineFramer::measurement_text(*read);
+            return Read{LineFramer::measurement_text(*read), false};
         // Qt waits out the time-out on a closed port and calls it silence.
         if (!source_.is_open())
             return std::nullopt;
@@ -35,7 +37,7 @@ std::optional<QString> ReadLoop::read_measurement()
             framer_.append(source_.read_available());
             break;
         case ByteSource::Arrival::Silence:
-            return LineFramer::measurement_text(framer_.take_open_read());
+            return Read{LineFramer::measurement_text(framer_.take_open_read()), true};
         case ByteSource::Arrival::Failure:
             return std::nullopt;
         }

@@ -16,10 +16,17 @@
 // told as the link lost, the retries that follow are not (the loop never
 // reopens its source). The flag is looked at before every read, so a read
 // under way when it is cleared is still given.
+//
+// Once the lines held are given, the loop lets the next ones gather for
+// gather_ms before it waits again: a sensor sending back to back then costs
+// a wake-up per gather_ms, not per line. The texts read together are given
+// together, so their arrival times differ from the lines' by at most
+// gather_ms; lines further apart than that are each read as they come.
 class ReadLoop {
 public:
     static constexpr int read_timeout_ms = 100;
     static constexpr int pause_after_failure_ms = 100;
+    static constexpr int gather_ms = 5;
 
     using TextRead = std::function<void(const QString& measurement_text)>;
     using LinkLost = std::function<void()>;
@@ -31,8 +38,13 @@ public:
     void run(const TextRead& text_read, const LinkLost& link_lost);
 
 private:
+    struct Read {
+        QString text;
+        bool ended_by_silence;
+    };
+
     // One read's measurement text, or none when the read failed.
-    std::optional<QString> read_measurement();
+    std::optional<Read> read_measurement();
 
     ByteSource& source_;
     const std::atomic<bool>& keep_reading_;
