@@ -7,6 +7,7 @@
 #include "PortFacility.h"
 #include "RecoveryDialog.h"
 #include "ResourceImages.h"
+#include "RichTextHeights.h"
 #include "SysfsPortFacility.h"
 #include "TerminationSignals.h"
 
@@ -30,6 +31,7 @@ void prepare_qt_start()
 void finish_application_setup()
 {
     QApplication::setWindowIcon(product_icon());
+    install_rich_text_heights();
     // Lets desktop shells match the window to the installed desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.caldrix.Caldrix"));
 }

@@ -4,6 +4,7 @@
 #include "DeviceDictionary.h"
 #include "DisplayFit.h"
 #include "ExportRows.h"
+#include "FrameCachingCanvas.h"
 #include "JournalError.h"
 #include "JournalStore.h"
 #include "ListenThread.h"
@@ -86,6 +87,7 @@ void DeviceWindow::show_title()
 
 void DeviceWindow::set_up_graph()
 {
+    graph->setCanvas(new FrameCachingCanvas);
     graph->setCanvasBackground(Qt::white);
     graph->setAutoFillBackground(true);
     QPalette palette = graph->palette();
@@ -236,17 +238,24 @@ void DeviceWindow::obtained_measurement_signal_received()
     // A notice from a reader that has gone since (its link was lost) brings nothing.
     if (!listen_thread)
         return;
+    // The selector cannot change within a batch, so it is read once.
+    const QString interval_text = recording_interval_combo->currentText();
     for (const ArrivedMeasurement& measurement : listen_thread->take_measurements()) {
-        update_gui_with_latest_data(measurement.text, measurement.arrival_us);
+        show_and_record(measurement.text, measurement.arrival_us, interval_text);
         emit measurement_taken_signal(measurement.text);
     }
 }
 
 void DeviceWindow::update_gui_with_latest_data(const QString& latest_data, std::int64_t arrival_us)
 {
-    update_temperature_display(latest_data);
+    show_and_record(latest_data, arrival_us, recording_interval_combo->currentText());
+}
+
+void DeviceWindow::show_and_record(const QString& text, std::int64_t arrival_us, const QString& interval_text)
+{
+    update_temperature_display(text);
     if (record_active)
-        recording_functions->save_data_to_list(latest_data, recording_interval_combo->currentText(), arrival_us);
+        recording_functions->save_data_to_list(text, interval_text, arrival_us);
 }
 
 void DeviceWindow::update_temperature_display(const QString& temperature_c)
@@ -258,15 +267,20 @@ void DeviceWindow::update_temperature_display(const QString& temperature_c)
 
 void DeviceWindow::show_latest_reading()
 {
+    const QString text = temperature_display_text(latest_reading_, latest_reading_unit_index_);
+    // Most readings repeat the one shown, and fitting measures the text.
+    if (text == display_fitted_from_ && temperature_display->text() == display_fitted_text_)
+        return;
     const FittedDisplayText fitted =
-        fit_display_text(temperature_display_text(latest_reading_, latest_reading_unit_index_), display_form_font_,
-                         temperature_display->contentsRect().width());
+        fit_display_text(text, display_form_font_, temperature_display->contentsRect().width());
     if (temperature_display->font().pointSize() != fitted.point_size) {
         QFont font = display_form_font_;
         font.setPointSize(fitted.point_size);
         temperature_display->setFont(font);
     }
     temperature_display->setText(fitted.text);
+    display_fitted_from_ = text;
+    display_fitted_text_ = fitted.text;
 }
 
 void DeviceWindow::pause_button_pressed()

@@ -123,8 +123,12 @@ private:
     bool waiting_for_sensor_ = false;
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
     void show_latest_reading();
+    void show_and_record(const QString& text, std::int64_t arrival_us, const QString& interval_text);
 
     // The latest reading not yet shown, and the unit chosen when it came.
     QString latest_reading_;
     int latest_reading_unit_index_ = 0;
+    // The display text last fitted, and what fitting made of it.
+    QString display_fitted_from_;
+    QString display_fitted_text_;
 };

@@ -26,7 +26,7 @@ class ReadLoop {
 public:
     static constexpr int read_timeout_ms = 100;
     static constexpr int pause_after_failure_ms = 100;
-    static constexpr int gather_ms = 5;
+    static constexpr int gather_ms = 10;
 
     using TextRead = std::function<void(const QString& measurement_text)>;
     using LinkLost = std::function<void()>;

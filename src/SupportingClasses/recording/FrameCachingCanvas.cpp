@@ -1,0 +1,38 @@
+#include "FrameCachingCanvas.h"
+
+#include <QPainter>
+#include <QRegion>
+
+FrameCachingCanvas::FrameCachingCanvas(QwtPlot* plot)
+    : QwtPlotCanvas(plot)
+{
+}
+
+bool FrameCachingCanvas::FrameLook::operator==(const FrameLook& other) const
+{
+    return size == other.size && device_pixel_ratio == other.device_pixel_ratio && palette_key == other.palette_key
+        && style == other.style && frame_style == other.frame_style && line_width == other.line_width
+        && mid_line_width == other.mid_line_width;
+}
+
+FrameCachingCanvas::FrameLook FrameCachingCanvas::current_look(qreal device_pixel_ratio) const
+{
+    return {size(), device_pixel_ratio, palette().cacheKey(), style(), frameStyle(), lineWidth(), midLineWidth()};
+}
+
+void FrameCachingCanvas::drawBorder(QPainter* painter)
+{
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const FrameLook look = current_look(ratio);
+    if (frame_.isNull() || !(look == frame_look_)) {
+        frame_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(ratio);
+        frame_.fill(Qt::transparent);
+        QPainter picture(&frame_);
+        QwtPlotCanvas::drawBorder(&picture);
+        frame_look_ = look;
+    }
+    // The frame lies outside the contents, so only those strips are copied.
+    for (const QRect& strip : QRegion(rect()).subtracted(contentsRect()))
+        painter->drawImage(strip, frame_, QRectF(QPointF(strip.topLeft()) * ratio, QSizeF(strip.size()) * ratio));
+}
