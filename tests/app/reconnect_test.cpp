@@ -162,13 +162,16 @@ TEST_F(ReconnectTest, UnpluggedWhileRecordingThenBackUnderANewNameInTheSameRecor
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
     EXPECT_NE(window->temperature_display->text(), QStringLiteral("21.00 \u00b0C")) << "no stale reading as live";
 
-    ASSERT_TRUE(send_and_record(window, back, {QStringLiteral("22.5"), QStringLiteral("23.0")}));
+    // The reading from before the loss, when it comes again, is shown again.
+    ASSERT_TRUE(send_and_record(window, back, {QStringLiteral("21.0")}));
+    EXPECT_TRUE(shows(window, QStringLiteral("21.00 \u00b0C")));
+    ASSERT_TRUE(send_and_record(window, back, {QStringLiteral("23.0")}));
     const RecordedRows& recording = window->recording_functions->current_recorded_data_list();
     EXPECT_EQ(recording[0].time_us(), started_at);
     std::vector<double> celsius;
     for (const RecordedRow& row : recording)
         celsius.push_back(row.celsius());
-    EXPECT_EQ(celsius, (std::vector<double>{20.5, 21.0, 22.5, 23.0}));
+    EXPECT_EQ(celsius, (std::vector<double>{20.5, 21.0, 21.0, 23.0}));
     EXPECT_GT(recording[2].seconds_since_start(), recording[1].seconds_since_start());
     // The plot breaks where the sensor was away.
     EXPECT_EQ(window->recording_functions->stretch_start_rows(), std::vector<std::size_t>{2});
