@@ -2,16 +2,19 @@
 #include "DeviceWindow.h"
 #include "FakePorts.h"
 #include "PtySensor.h"
+#include "RecordingFunctions.h"
 #include "TemperatureStream.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,10 +22,12 @@
 #include <vector>
 
 // Five sensors send numbered lines back to back at the 115200-baud line pace
-// into five live windows. For every reading the label paints, the delay from
-// the moment its line was written to that paint (the display shows the latest
-// reading once a screen frame, so most lines are never painted); and the
-// lines written since the one last painted, once a second.
+// into five live windows recording at "100ms". For every reading the label
+// paints, the delay from the moment its line was written to that paint (the
+// display shows the latest reading once a screen frame, so most lines are
+// never painted); the lines written since the one last painted, once a
+// second; and for every recorded row, how far its arrival time lies after the
+// moment its line was written, and the time between rows.
 
 namespace {
 
@@ -36,10 +41,12 @@ std::int64_t now_ns()
 struct Sensor {
     explicit Sensor(std::size_t capacity)
         : written_at(capacity)
+        , written_wall_us(capacity)
     {
     }
     PtySensor pty;
     std::vector<std::atomic<std::int64_t>> written_at;  // by line number
+    std::vector<std::int64_t> written_wall_us;          // the same, on the recording's clock
     std::atomic<std::size_t> lines_written{0};
     std::size_t lines_shown = 0;
     std::thread feeder;
@@ -78,6 +85,7 @@ void feed(Sensor& sensor, std::size_t lines, const std::atomic<bool>& stop)
     auto next = steady::now();
     for (std::size_t n = 0; n < lines && !stop.load(); ++n) {
         sensor.pty.send(numbered_line(n));
+        sensor.written_wall_us[n] = SystemClock().now_us();
         sensor.written_at[n].store(now_ns());
         sensor.lines_written.store(n + 1);
         next += period;
@@ -137,6 +145,7 @@ int main(int argc, char** argv)
             sensor->lines_shown = n + 1;
         }));
         window->temperature_display->installEventFilter(probes.back().get());
+        window->begin_recording_button->click();
     }
 
     std::atomic<bool> stop{false};
@@ -166,6 +175,28 @@ int main(int argc, char** argv)
     for (std::size_t behind : backlog)
         std::printf(" %zu", behind);
     std::printf("\n");
+
+    // Read after the feeders are joined, so every write time is in place.
+    std::vector<double> stamp_lags_ms;
+    std::vector<double> row_gaps_ms;
+    for (std::size_t i = 0; i < sensors.size(); ++i) {
+        const RecordedRows& rows =
+            chooser.active_devices_dictionary_list.at(i).instance->recording_functions->current_recorded_data_list();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto n = static_cast<std::size_t>(std::llround(rows[r].celsius() * 100));
+            stamp_lags_ms.push_back(static_cast<double>(rows[r].time_us() - sensors[i]->written_wall_us[n]) / 1e3);
+            if (r > 0)
+                row_gaps_ms.push_back(static_cast<double>(rows[r].time_us() - rows[r - 1].time_us()) / 1e3);
+        }
+    }
+    std::printf("rows recorded: %zu\n", stamp_lags_ms.size());
+    std::printf("row's arrival time after its line was written: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                percentile(stamp_lags_ms, 0.5), percentile(stamp_lags_ms, 0.99), percentile(stamp_lags_ms, 1.0));
+    std::printf("time between rows at \"100ms\": median %.3f ms, min %.3f ms, max %.3f ms\n",
+                percentile(row_gaps_ms, 0.5), percentile(row_gaps_ms, 0.0), percentile(row_gaps_ms, 1.0));
+    // Nothing to save: the windows close without asking.
+    for (const auto& device : chooser.active_devices_dictionary_list)
+        device.instance->clear_recorded_data();
     chooser.closeEvent();
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "ListenThread.h"
 
 #include "COMportConnection.h"
-#include "Platform.h"
 #include "ReadLoop.h"
 #include "SerialByteSource.h"
 
@@ -47,12 +46,12 @@ void ListenThread::close_thread_signal_received()
 
 void ListenThread::run()
 {
-    const auto text_read = [this](const QString& text) {
-        if (measurements_.push({text, clock_.now_us()}))
+    const auto text_read = [this](const QString& text, std::int64_t arrival_us) {
+        if (measurements_.push({text, arrival_us}))
             emit obtained_measurement_signal();
     };
     const auto link_lost = [this] { emit link_lost_signal(); };
-    ReadLoop(*source_, com_port_connected).run(text_read, link_lost);
+    ReadLoop(*source_, com_port_connected, clock_).run(text_read, link_lost);
     if (serial_instance)
         serial_instance->moveToThread(owner_thread_);
 }

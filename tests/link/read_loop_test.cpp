@@ -1,4 +1,5 @@
 #include "LineFramer.h"
+#include "ManualClock.h"
 #include "ReadLoop.h"
 #include "ScriptedSource.h"
 
@@ -34,12 +35,25 @@ struct ScriptedRun {
 
     QStringList go()
     {
-        ReadLoop(source, keep_reading)
-            .run([this](const QString& text) { given << text; }, [this] { source.calls << link_lost_call; });
+        ReadLoop(source, keep_reading, clock)
+            .run(
+                [this](const QString& text, std::int64_t arrival_us) {
+                    given << text;
+                    arrivals_us.push_back(arrival_us);
+                },
+                [this] { source.calls << link_lost_call; });
         return given;
     }
 
+    // Each wait takes this long on the loop's clock.
+    void wait_takes_us(std::int64_t us)
+    {
+        source.before_each_wait = [this, us] { clock.advance_us(us); };
+    }
+
     std::atomic<bool> keep_reading{true};
+    ManualClock clock;
+    std::vector<std::int64_t> arrivals_us;
     ScriptedSource source;
     QStringList given;
 };
@@ -87,19 +101,37 @@ TEST(ReadLoop, EachReadGivesOneTextWithoutItsLastCharacter)
     }
 }
 
-TEST(ReadLoop, LinesLetTheNextOnesGatherBeforeTheNextWaitButSilenceDoesNot)
+TEST(ReadLoop, LinesCloseTogetherLetTheNextOnesGatherAndShareTheirStamp)
 {
+    // A millisecond a wait: the lines come faster than the gathering pause.
     ScriptedRun run({{Arrival::Bytes, "1\n"},
                      {Arrival::Bytes, "2\n3\n4"},
                      {Arrival::Bytes, "5\n"},
                      {Arrival::Silence, ""},
                      {Arrival::Bytes, "6\n"}});
+    run.wait_takes_us(1000);
     EXPECT_EQ(run.go(), texts({"1", "2", "3", "45", "", "6"}));
-    // No gathering between lines already held, nor after the text that
-    // silence ended; a line's piece that is held gathers its rest.
+    // The first line has none before it; lines already held are given
+    // without a pause; a held piece of a line gathers its rest; the text
+    // that silence ended lets nothing gather, and the line after it is
+    // measured from the line before the silence.
     EXPECT_EQ(run.source.calls,
-              (QStringList{wait_call, gather_call, wait_call, gather_call, wait_call, gather_call, wait_call, wait_call,
-                           gather_call, wait_call, close_call, link_lost_call, pause_call}));
+              (QStringList{wait_call, wait_call, gather_call, wait_call, gather_call, wait_call, wait_call, gather_call,
+                           wait_call, close_call, link_lost_call, pause_call}));
+    const std::int64_t start_us = ManualClock().now_us();
+    EXPECT_EQ(run.arrivals_us,
+              (std::vector<std::int64_t>{start_us + 1000, start_us + 2000, start_us + 2000, start_us + 3000,
+                                         start_us + 4000, start_us + 5000}));
+}
+
+TEST(ReadLoop, LinesFurtherApartThanTheGatheringAreEachReadAsTheyCome)
+{
+    ScriptedRun run({{Arrival::Bytes, "1\n"}, {Arrival::Bytes, "2\n"}, {Arrival::Bytes, "3"}, {Arrival::Bytes, "\n"}});
+    run.wait_takes_us(ReadLoop::gather_ms * 1000);
+    EXPECT_EQ(run.go(), texts({"1", "2", "3"}));
+    EXPECT_EQ(
+        run.source.calls,
+        (QStringList{wait_call, wait_call, wait_call, wait_call, wait_call, close_call, link_lost_call, pause_call}));
 }
 
 TEST(ReadLoop, AFailedReadClosesTheSourceIsToldOnceAndPausesBeforeEachTurn)
@@ -110,8 +142,8 @@ TEST(ReadLoop, AFailedReadClosesTheSourceIsToldOnceAndPausesBeforeEachTurn)
     // A closed source is not waited on again: each later turn fails at once,
     // and only the first failure is told.
     EXPECT_EQ(run.source.calls,
-              (QStringList{wait_call, gather_call, wait_call, close_call, link_lost_call, pause_call, close_call,
-                           pause_call, close_call, pause_call}));
+              (QStringList{wait_call, wait_call, close_call, link_lost_call, pause_call, close_call, pause_call,
+                           close_call, pause_call}));
 }
 
 TEST(ReadLoop, ASourceClosedBeforeTheFirstTurnIsNeverWaitedOn)
@@ -128,7 +160,7 @@ TEST(ReadLoop, AReadUnderWayWhenTheFlagIsClearedIsGivenAndIsTheLast)
     // The flag is cleared while "23." waits for the rest of its line.
     ScriptedRun run({{Arrival::Bytes, "1\n23."}, {Arrival::Bytes, "45\n24.00\n", true}});
     EXPECT_EQ(run.go(), texts({"1", "23.45"}));
-    EXPECT_EQ(run.source.calls, (QStringList{wait_call, gather_call, wait_call}));
+    EXPECT_EQ(run.source.calls, (QStringList{wait_call, wait_call}));
     EXPECT_TRUE(run.source.is_open());
 
     // The same when silence ends the read under way.

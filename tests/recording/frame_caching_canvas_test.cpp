@@ -36,7 +36,7 @@ struct ShownPlot {
     QwtPlot plot;
 };
 
-TEST(FrameCachingCanvas, LooksLikeTheStylesCanvasWhateverTheFrameSizeOrPalette)
+TEST(FrameCachingCanvas, LooksLikeTheStylesCanvasWhateverTheFrameSizePaletteOrState)
 {
     ShownPlot styled(new QwtPlotCanvas);
     ShownPlot cached(new FrameCachingCanvas);
@@ -57,6 +57,13 @@ TEST(FrameCachingCanvas, LooksLikeTheStylesCanvasWhateverTheFrameSizeOrPalette)
         palette.setColor(QPalette::Light, Qt::green);
         canvas.setPalette(palette);
     }));
+    EXPECT_TRUE(change_both([](QFrame& canvas, QwtPlot&) {
+        QPalette palette = canvas.palette();
+        palette.setColor(QPalette::Disabled, QPalette::Dark, Qt::blue);
+        canvas.setPalette(palette);
+        canvas.setEnabled(false);
+    }));
+    EXPECT_TRUE(change_both([](QFrame& canvas, QwtPlot&) { canvas.setEnabled(true); }));
     EXPECT_TRUE(change_both([](QFrame& canvas, QwtPlot&) { canvas.setLineWidth(4); }));
     EXPECT_TRUE(change_both([](QFrame& canvas, QwtPlot&) { canvas.setFrameStyle(QFrame::Box | QFrame::Raised); }));
 }

@@ -1,8 +1,11 @@
 #include "ReadLoop.h"
 
-ReadLoop::ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading)
+#include "Platform.h"
+
+ReadLoop::ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading, const Clock& clock)
     : source_(source)
     , keep_reading_(keep_reading)
+    , clock_(clock)
 {
 }
 
@@ -11,8 +14,13 @@ void ReadLoop::run(const TextRead& text_read, const LinkLost& link_lost)
     bool lost = false;
     while (keep_reading_.load()) {
         if (const std::optional<Read> read = read_measurement()) {
-            text_read(read->text);
-            if (!read->ended_by_silence && !framer_.holds_complete_read() && keep_reading_.load())
+            const std::int64_t arrival_us = clock_.now_us();
+            text_read(read->text, arrival_us);
+            if (read->ended_by_silence)
+                continue;
+            const bool lines_close = last_line_us_ && arrival_us - *last_line_us_ < gather_ms * 1000;
+            last_line_us_ = arrival_us;
+            if (lines_close && !framer_.holds_complete_read() && keep_reading_.load())
                 source_.pause(gather_ms);
             continue;
         }

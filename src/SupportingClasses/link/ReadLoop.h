@@ -3,8 +3,11 @@
 #include "ByteSource.h"
 #include "LineFramer.h"
 
+class Clock;
+
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -17,22 +20,23 @@
 // reopens its source). The flag is looked at before every read, so a read
 // under way when it is cleared is still given.
 //
-// Once the lines held are given, the loop lets the next ones gather for
-// gather_ms before it waits again: a sensor sending back to back then costs
-// a wake-up per gather_ms, not per line. The texts read together are given
-// together, so their arrival times differ from the lines' by at most
-// gather_ms; lines further apart than that are each read as they come.
+// Each text is stamped with the clock as it is given. When a line came
+// within gather_ms of the line before, the loop lets the next ones gather for
+// gather_ms once the lines held are given, before it waits again: a sensor
+// sending back to back then costs a wake-up per gather_ms, not per line, and
+// the texts read together share a stamp at most gather_ms after their lines
+// came. Lines further apart are each stamped as they come, with no pause.
 class ReadLoop {
 public:
     static constexpr int read_timeout_ms = 100;
     static constexpr int pause_after_failure_ms = 100;
     static constexpr int gather_ms = 10;
 
-    using TextRead = std::function<void(const QString& measurement_text)>;
+    using TextRead = std::function<void(const QString& measurement_text, std::int64_t arrival_us)>;
     using LinkLost = std::function<void()>;
 
-    // The source and the flag must outlive the loop.
-    ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading);
+    // The source, the flag and the clock must outlive the loop.
+    ReadLoop(ByteSource& source, const std::atomic<bool>& keep_reading, const Clock& clock);
 
     // Reads until the flag is found cleared.
     void run(const TextRead& text_read, const LinkLost& link_lost);
@@ -48,5 +52,8 @@ private:
 
     ByteSource& source_;
     const std::atomic<bool>& keep_reading_;
+    const Clock& clock_;
     LineFramer framer_;
+    // When the last text that ended at a line was given.
+    std::optional<std::int64_t> last_line_us_;
 };

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QStyleOption>
 
 FrameCachingCanvas::FrameCachingCanvas(QwtPlot* plot)
     : QwtPlotCanvas(plot)
@@ -12,12 +13,25 @@ bool FrameCachingCanvas::FrameLook::operator==(const FrameLook& other) const
 {
     return size == other.size && device_pixel_ratio == other.device_pixel_ratio && palette_key == other.palette_key
         && style == other.style && frame_style == other.frame_style && line_width == other.line_width
-        && mid_line_width == other.mid_line_width;
+        && mid_line_width == other.mid_line_width && option_state == other.option_state && direction == other.direction;
 }
 
 FrameCachingCanvas::FrameLook FrameCachingCanvas::current_look(qreal device_pixel_ratio) const
 {
-    return {size(), device_pixel_ratio, palette().cacheKey(), style(), frameStyle(), lineWidth(), midLineWidth()};
+    // The style draws in the colours of the widget's state (enabled, active window).
+    QStyleOption option;
+    option.initFrom(this);
+    FrameLook look;
+    look.size = size();
+    look.device_pixel_ratio = device_pixel_ratio;
+    look.palette_key = palette().cacheKey();
+    look.style = style();
+    look.frame_style = frameStyle();
+    look.line_width = lineWidth();
+    look.mid_line_width = midLineWidth();
+    look.option_state = static_cast<int>(option.state);
+    look.direction = option.direction;
+    return look;
 }
 
 void FrameCachingCanvas::drawBorder(QPainter* painter)

@@ -8,7 +8,7 @@
 class QStyle;
 
 // A plot canvas that draws its frame from a picture of it, made again only
-// when the size, palette, style or frame changes. The styles draw the frame's
+// when the size, palette, state, style or frame changes. The styles draw the frame's
 // lines pixel by pixel, about 0.4 ms at every replot here, against a few
 // microseconds for copying the picture's strips.
 class FrameCachingCanvas final : public QwtPlotCanvas {
@@ -27,6 +27,8 @@ private:
         int frame_style = 0;
         int line_width = 0;
         int mid_line_width = 0;
+        int option_state = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const FrameLook& other) const;
     };
 
