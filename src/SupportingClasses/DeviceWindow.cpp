@@ -262,25 +262,28 @@ void DeviceWindow::update_temperature_display(const QString& temperature_c)
 {
     latest_reading_ = temperature_c;
     latest_reading_unit_index_ = temperature_unit_selection->currentIndex();
+    // Most readings repeat the one shown: they need no frame, unless the
+    // display was emptied meanwhile.
+    if (latest_reading_ == shown_reading_ && latest_reading_unit_index_ == shown_reading_unit_index_
+        && temperature_display->text() == shown_text_)
+        return;
     display_frame.request();
 }
 
 void DeviceWindow::show_latest_reading()
 {
-    const QString text = temperature_display_text(latest_reading_, latest_reading_unit_index_);
-    // Most readings repeat the one shown, and fitting measures the text.
-    if (text == display_fitted_from_ && temperature_display->text() == display_fitted_text_)
-        return;
     const FittedDisplayText fitted =
-        fit_display_text(text, display_form_font_, temperature_display->contentsRect().width());
+        fit_display_text(temperature_display_text(latest_reading_, latest_reading_unit_index_), display_form_font_,
+                         temperature_display->contentsRect().width());
     if (temperature_display->font().pointSize() != fitted.point_size) {
         QFont font = display_form_font_;
         font.setPointSize(fitted.point_size);
         temperature_display->setFont(font);
     }
     temperature_display->setText(fitted.text);
-    display_fitted_from_ = text;
-    display_fitted_text_ = fitted.text;
+    shown_reading_ = latest_reading_;
+    shown_reading_unit_index_ = latest_reading_unit_index_;
+    shown_text_ = fitted.text;
 }
 
 void DeviceWindow::pause_button_pressed()

@@ -128,7 +128,8 @@ private:
     // The latest reading not yet shown, and the unit chosen when it came.
     QString latest_reading_;
     int latest_reading_unit_index_ = 0;
-    // The display text last fitted, and what fitting made of it.
-    QString display_fitted_from_;
-    QString display_fitted_text_;
+    // The reading the display last showed, in which unit, and as what text.
+    QString shown_reading_;
+    int shown_reading_unit_index_ = 0;
+    QString shown_text_;
 };
