@@ -2,6 +2,7 @@
 
 #include "COMportConnection.h"
 #include "CommandLine.h"
+#include "ExtensionIconStyle.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
 #include "PortFacility.h"
@@ -30,6 +31,7 @@ void prepare_qt_start()
 
 void finish_application_setup()
 {
+    QApplication::setStyle(new ExtensionIconStyle);
     QApplication::setWindowIcon(product_icon());
     install_rich_text_heights();
     // Lets desktop shells match the window to the installed desktop entry and icon.
