@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <map>
 
 namespace {
 
@@ -67,6 +68,27 @@ protected:
         chooser->check_for_device_changes();
         window = window_for(port);
         ASSERT_NE(window, nullptr);
+        watch_display(window);
+    }
+
+    // Notes what the window's display shows after each text it takes, the
+    // frame that shows the text run at once: by the time the event loop comes
+    // back here the display may have moved on (silence empties it).
+    void watch_display(DeviceWindow* watched)
+    {
+        QObject::connect(watched, &DeviceWindow::measurement_taken_signal, watched, [this, watched] {
+            watched->display_frame.tick();
+            displays_[watched].shown << watched->temperature_display->text();
+        });
+    }
+
+    // Whether the display showed text since the last look.
+    bool shows(DeviceWindow* watched, const QString& text)
+    {
+        Display& display = displays_[watched];
+        const bool seen = wait_until([&] { return display.shown.mid(display.looked_at).contains(text); });
+        display.looked_at = display.shown.size();
+        return seen;
     }
 
     // Pulls the cable: the sensor's terminal hangs up and the system stops listing it.
@@ -79,11 +101,6 @@ protected:
     static bool waits(DeviceWindow* watched)
     {
         return wait_until([watched] { return watched->waiting_for_sensor(); });
-    }
-
-    static bool shows(DeviceWindow* watched, const QString& text)
-    {
-        return wait_until([&] { return watched->temperature_display->text() == text; });
     }
 
     static std::size_t rows(DeviceWindow* watched)
@@ -126,6 +143,11 @@ protected:
     }
 
     QTemporaryDir names;
+    struct Display {
+        QStringList shown;
+        int looked_at = 0;
+    };
+    std::map<DeviceWindow*, Display> displays_;
     PtySensor* first = nullptr;
     QString port;
     DeviceWindow* window = nullptr;
@@ -219,6 +241,8 @@ TEST_F(ReconnectTest, TwoSensorsThatSwapNamesWhileBothWindowsWait)
     DeviceWindow* s1 = window_for(a_port);
     DeviceWindow* s2 = window_for(b_port);
     ASSERT_TRUE(s1 && s2);
+    watch_display(s1);
+    watch_display(s2);
 
     unplug(a, a_port);
     unplug(b, b_port);

@@ -3,13 +3,13 @@
 #include "ByteSource.h"
 #include "LineFramer.h"
 
-class Clock;
-
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+class Clock;
 
 // The reader's loop over a byte source, one measurement text per read: a
 // read ends at a line feed, after read_timeout_ms without a byte or after
