@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream man-db
   libxlsxwriter-dev libxcb1-dev unzip
   clang-format git
+  dbus-daemon
 )
 
 as_root() {
