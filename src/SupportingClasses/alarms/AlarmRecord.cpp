@@ -29,7 +29,7 @@ QByteArray csv_line(const std::vector<CellValue>& cells)
 
 CellValue temperature_cell(const std::optional<double>& celsius, TemperatureUnit unit)
 {
-    return celsius ? CellValue(temperature_in_unit(*celsius, unit)) : CellValue();
+    return celsius ? CellValue(in_unit(*celsius, unit)) : CellValue();
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void fill_event_cells(const RecordedAlarm& alarm, TemperatureUnit unit, std::vec
     cells.emplace_back(std::string(event.edge == AlarmEdge::Start ? "start" : "end"));
     cells.push_back(temperature_cell(event.reading_c, unit));
     cells.push_back(temperature_cell(event.limit_c, unit));
-    cells.emplace_back(std::string(unit_suffix(unit)));
+    cells.emplace_back(unit_symbol(unit).toStdString());
 }
 
 EventRows::EventRows(const std::vector<RecordedAlarm>& alarms, TemperatureUnit unit)

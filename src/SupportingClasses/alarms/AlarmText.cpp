@@ -15,7 +15,7 @@ QString alarm_kind_text(AlarmKind kind)
 
 QString temperature_text(double celsius, TemperatureUnit unit)
 {
-    return QString::asprintf("%.2f ", temperature_in_unit(celsius, unit)) + QString::fromUtf8(unit_suffix(unit));
+    return QString::asprintf("%.2f ", in_unit(celsius, unit)) + unit_symbol(unit);
 }
 
 NotificationText notification_text(const QString& sensor_name, const AlarmEvent& event, TemperatureUnit unit)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TemperatureUnit.h"
+
 #include <QString>
 #include <optional>
 
@@ -21,3 +23,9 @@ bool is_fahrenheit_text(const QString& unit_selector_text);
 // The live display's text: index 1 shows °F, any other index °C, with two
 // decimals; a text that does not convert is shown exactly as it came.
 QString temperature_display_text(const QString& measurement_text, int unit_index);
+
+// Recording and saving choose °F by the unit selector's text.
+inline TemperatureUnit unit_of_selector_text(const QString& unit_selector_text)
+{
+    return is_fahrenheit_text(unit_selector_text) ? TemperatureUnit::Fahrenheit : TemperatureUnit::Celsius;
+}

@@ -22,7 +22,7 @@ SensorSettingsDialog::SensorSettingsDialog(const SensorKey& key, const SensorSet
     , unit_(unit)
 {
     ui.setupUi(this);
-    const QString suffix = QString::fromUtf8(unit_suffix(unit));
+    const QString suffix = unit_symbol(unit);
     for (QLabel* label : {ui.offset_unit_label, ui.low_limit_unit_label, ui.high_limit_unit_label})
         label->setText(suffix);
     ui.key_label->setText(key_text(key));

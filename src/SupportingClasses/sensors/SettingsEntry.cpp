@@ -12,9 +12,9 @@ QString number_text(double value)
     return QString::number(std::round(value * 1e4) / 1e4, 'g', QLocale::FloatingPointShortest);
 }
 
-QString text_of(const std::optional<double>& value, double (*in_unit)(double, TemperatureUnit), TemperatureUnit unit)
+QString text_of(const std::optional<double>& value, double (*convert)(double, TemperatureUnit), TemperatureUnit unit)
 {
-    return value ? number_text(in_unit(*value, unit)) : QString();
+    return value ? number_text(convert(*value, unit)) : QString();
 }
 
 // A field's number: either decimal separator is taken; empty is not set.
@@ -55,8 +55,7 @@ bool operator==(const SettingsTexts& a, const SettingsTexts& b)
 SettingsTexts settings_texts(const SensorSettings& settings, TemperatureUnit unit)
 {
     return {settings.name.value_or(QString()), text_of(settings.offset_c, difference_in_unit, unit),
-            text_of(settings.alarm_low_c, temperature_in_unit, unit),
-            text_of(settings.alarm_high_c, temperature_in_unit, unit),
+            text_of(settings.alarm_low_c, in_unit, unit), text_of(settings.alarm_high_c, in_unit, unit),
             settings.alarm_delay_s ? number_text(*settings.alarm_delay_s) : QString()};
 }
 
@@ -84,8 +83,8 @@ SettingsEntry settings_from_texts(const SettingsTexts& texts, TemperatureUnit un
     if (!name.isEmpty())
         settings.name = name;
     settings.offset_c = in_celsius(offset.value, difference_in_celsius, unit);
-    settings.alarm_low_c = in_celsius(low.value, temperature_in_celsius, unit);
-    settings.alarm_high_c = in_celsius(high.value, temperature_in_celsius, unit);
+    settings.alarm_low_c = in_celsius(low.value, celsius_from_unit, unit);
+    settings.alarm_high_c = in_celsius(high.value, celsius_from_unit, unit);
     settings.alarm_delay_s = delay.value;
     return {settings, QString()};
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-// The unit a window shows and a user types in. Settings are kept in °C
-// whatever the unit, so changing it changes no limit.
+#include <QString>
+
+// The unit a window shows and a user types in. Rows and settings hold °C
+// only, so changing the unit changes no stored value.
 enum class TemperatureUnit { Celsius, Fahrenheit };
 
-inline double temperature_in_unit(double celsius, TemperatureUnit unit)
+inline double in_unit(double celsius, TemperatureUnit unit)
 {
     return unit == TemperatureUnit::Fahrenheit ? celsius * 1.8 + 32 : celsius;
 }
 
-inline double temperature_in_celsius(double value, TemperatureUnit unit)
+inline double celsius_from_unit(double value, TemperatureUnit unit)
 {
     return unit == TemperatureUnit::Fahrenheit ? (value - 32) / 1.8 : value;
 }
@@ -25,7 +27,7 @@ inline double difference_in_celsius(double value, TemperatureUnit unit)
     return unit == TemperatureUnit::Fahrenheit ? value / 1.8 : value;
 }
 
-inline const char* unit_suffix(TemperatureUnit unit)
+inline QString unit_symbol(TemperatureUnit unit)
 {
-    return unit == TemperatureUnit::Fahrenheit ? "\u00b0F" : "\u00b0C";
+    return unit == TemperatureUnit::Fahrenheit ? QStringLiteral("\u00b0F") : QStringLiteral("\u00b0C");
 }
