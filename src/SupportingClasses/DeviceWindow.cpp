@@ -35,7 +35,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , custom_note_line_edit(form_widget<QLineEdit>("custom_note_line_edit"))
     , save_button(form_widget<QPushButton>("save_button"))
     , clear_button(form_widget<QPushButton>("clear_button"))
-    , display_(temperature_display, paused_label, temperature_unit_selection)
+    , display_(temperature_display, paused_label, temperature_unit_selection, platform.os_kind)
     , recording_(this, device_window.get(), recording_controls(), platform, serial_number, com_port)
     , link_(platform.clock, readings_)
     , serial_instance(link_.serial_instance)
@@ -114,10 +114,8 @@ bool DeviceWindow::reconnect(const QString& port_name)
 {
     if (!waiting_for_sensor())
         return false;
-    if (!link_.reconnect(port_name)) {
-        display_.show_link_state(QStringLiteral("Reconnecting\u2026"));
+    if (!link_.reconnect(port_name))
         return false;
-    }
     connect_reader_to_close();
     com_port = port_name;
     show_title();
@@ -125,15 +123,10 @@ bool DeviceWindow::reconnect(const QString& port_name)
     return true;
 }
 
+// The window says so itself (its link told its sinks), and the chooser's
+// checks retry the port as for a sensor that went away.
 void DeviceWindow::show_open_failure(const QString& reason)
 {
-    link_.close_port();
-    pause_reading = true;
-    // A window whose port did not open shows the controls of the not-paused state.
-    display_.show_paused(false);
-    display_.empty();
-    pause_button->setText(QStringLiteral("Pause Reading"));
-
     QMessageBox failure;
     failure.setTextFormat(Qt::PlainText);
     failure.setText(QStringLiteral("Could Not Find Device on COM Port"));
@@ -160,7 +153,7 @@ void DeviceWindow::pause_button_pressed()
 {
     pause_reading = !pause_reading;
     display_.show_paused(pause_reading);
-    begin_recording_button->setEnabled(!pause_reading);
+    recording_.set_paused(pause_reading);
     temperature_unit_selection->setEnabled(!pause_reading);
     recording_interval_combo->setEnabled(!pause_reading);
     pause_button->setText(pause_reading ? QStringLiteral("Continue") : QStringLiteral("Pause Reading"));

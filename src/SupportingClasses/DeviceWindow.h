@@ -77,24 +77,26 @@ public:
     // Clears the reader's run flag without waiting for it: the chooser asks
     // every reader first, so their last reads end together, then closes each.
     void ask_reader_to_stop();
-    // Opens the port and starts the reader, or shows why it could not. Kept
-    // out of the constructor so the chooser records the window first: while
-    // the failure box is open its port already counts as taken.
+    // Opens the port and starts the reader, or shows why it could not and
+    // waits for the port as for a sensor that went away. Kept out of the
+    // constructor so the chooser records the window first: while the failure
+    // box is open its port already counts as taken.
     void open_port();
     void close_device();
     // Rows recorded since the recording started that no save holds yet.
     bool has_unsaved_rows() const;
-    // Asks whether to save or discard a recording with unsaved rows (a
-    // save stops the recording first); true when the window may close.
+    // Asks whether to save or discard a recording with unsaved rows; true
+    // when the window may close.
     bool settle_unsaved_recording();
 
-    // The reader lost the link: the window stopped it, closed the port and
-    // waits for the sensor to come back. Recording goes on meanwhile.
+    // The reader lost the link (the window stopped it, closed the port and
+    // waits for the sensor to come back; recording goes on meanwhile), or the
+    // port never opened.
     bool waiting_for_sensor() const { return link_.waiting_for_sensor(); }
     // Reopens the sensor's port, under port_name (the sensor may come back
     // under another), and reads on; the recording carries on. Only while
-    // waiting. False when the port does not open: the window says it is
-    // reconnecting and still waits, so the next check can try again.
+    // waiting. False when the port does not open: the window says why and
+    // still waits, so the next check can try again.
     bool reconnect(const QString& port_name);
 
 signals:

@@ -56,17 +56,20 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     }
     gap_before_next_row_ = false;
     plot_.append({seconds_since_start, *celsius, fahrenheit});
+    show_unit_chosen();
+    recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
+    if (row_recorded_)
+        row_recorded_(recording_.back());
+}
 
+void RecordingFunctions::show_unit_chosen()
+{
     const QString unit_text = temperature_unit_selection_->currentText();
     const bool shows_fahrenheit = is_fahrenheit_text(unit_text);
     if (unit_text != last_temperature_unit_selection_)
         plot_view_.set_left_axis_title(shows_fahrenheit);
     last_temperature_unit_selection_ = unit_text;
-
     plot_view_.show_at_next_frame(shows_fahrenheit);
-    recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
-    if (row_recorded_)
-        row_recorded_(recording_.back());
 }
 
 void RecordingFunctions::start_timer()

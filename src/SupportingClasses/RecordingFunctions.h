@@ -46,6 +46,10 @@ public:
     // lists start empty. The curve keeps its points until the next recorded reading.
     void clear_recording();
 
+    // The plot (its curve and left axis title) in the unit the selector shows
+    // now, at the next frame; each recorded row does this too.
+    void show_unit_chosen();
+
     // Told of each row right after it is recorded.
     void set_row_recorded_handler(std::function<void(const RecordedRow&)> handler)
     {

@@ -214,14 +214,24 @@ TEST_F(DeviceWindowTest, PortThatWillNotOpenIsReportedAndTheWindowStaysFailed)
     EXPECT_TRUE(window->device_window->isVisible());
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
 
-    // The first press only clears the pause flag; the second shows the paused state.
-    EXPECT_TRUE(window->pause_reading);
+    // It says so in the display's place and cannot record; pausing is as ever.
+    EXPECT_EQ(window->link_state_label->text(), QStringLiteral("Sensor not open"));
+    EXPECT_FALSE(window->link_state_label->isHidden());
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(window->temperature_display->isEnabled());
+    EXPECT_FALSE(window->begin_recording_button->isEnabled());
+    EXPECT_FALSE(window->pause_reading);
     window->pause_button->click();
-    EXPECT_TRUE(window->paused_label->isHidden());
-    EXPECT_EQ(window->pause_button->text(), QStringLiteral("Pause Reading"));
-    window->pause_button->click();
-    EXPECT_FALSE(window->paused_label->isHidden());
     EXPECT_EQ(window->pause_button->text(), QStringLiteral("Continue"));
+    EXPECT_TRUE(window->paused_label->isHidden()) << "the link state has the place";
+    window->pause_button->click();
+    EXPECT_FALSE(window->begin_recording_button->isEnabled());
+
+    // Each check tries the port again, without a box.
+    chooser->check_for_device_changes();
+    EXPECT_EQ(responder.seen, 1);
+    EXPECT_TRUE(window->waiting_for_sensor());
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
 
     // Closing it puts the sensor back in the list.
     QStringList closed;
@@ -251,6 +261,53 @@ TEST_F(DeviceWindowTest, ClosingStopsTheReaderClosesThePortAndMayRepeat)
     EXPECT_EQ(closed, 2);
 }
 
+// Another program holds the port when the window opens it: the window says
+// so, cannot record, and reads by itself at the first check after the port
+// is let go.
+TEST_F(DeviceWindowTest, PortHeldByAnotherProgramIsReadOnceItIsLetGo)
+{
+    PtySensor& sensor = plug_sensor(QStringLiteral("B1"));
+    auto other_program = std::make_unique<QSerialPort>(sensor.slave_path());
+    ASSERT_TRUE(other_program->open(QIODevice::ReadOnly));
+    QString details;
+    ModalResponder responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        details = box->informativeText();
+        box->reject();
+    });
+    start_chooser();
+    chooser->check_for_device_changes();
+    ASSERT_EQ(responder.seen, 1);
+    EXPECT_TRUE(details.contains(QStringLiteral("Another program is using this port"))) << details.toStdString();
+    DeviceWindow* window = window_for(sensor.slave_path());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->link_state_label->text(), QStringLiteral("Sensor not open"));
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("Port busy"));
+    EXPECT_FALSE(window->begin_recording_button->isEnabled());
+
+    chooser->check_for_device_changes();  // still held
+    EXPECT_EQ(window->listen_thread, nullptr);
+    EXPECT_EQ(window->temperature_display->text(), QStringLiteral("Port busy"));
+
+    other_program.reset();
+    chooser->check_for_device_changes();
+    ASSERT_NE(window->listen_thread, nullptr);
+    EXPECT_TRUE(window->listen_thread->isRunning());
+    EXPECT_FALSE(window->waiting_for_sensor());
+    EXPECT_TRUE(window->link_state_label->isHidden());
+    EXPECT_TRUE(window->temperature_display->isEnabled());
+    EXPECT_TRUE(window->begin_recording_button->isEnabled());
+    EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
+    EXPECT_EQ(responder.seen, 1);
+    QObject::connect(window, &DeviceWindow::measurement_taken_signal, window, [this, window] {
+        window->display_frame.tick();
+        shown << window->temperature_display->text();
+    });
+    sensor.send("22.5\n");
+    EXPECT_TRUE(shows(QStringLiteral("22.50 \u00b0C")));
+}
+
 TEST_F(DeviceWindowTest, UnpluggedSensorStopsTheReaderAndTheWindowStaysOpen)
 {
     PtySensor* sensor = nullptr;
@@ -260,6 +317,8 @@ TEST_F(DeviceWindowTest, UnpluggedSensorStopsTheReaderAndTheWindowStaysOpen)
     sensor->send("19.5\n");
     ASSERT_TRUE(shows(QStringLiteral("19.50 \u00b0C")));
 
+    // The silence that follows the reading may reach the window before the
+    // hang-up does; the reading, not the silence, is what stays.
     sensor->hang_up();
     ASSERT_TRUE(wait_until([&] { return window->waiting_for_sensor(); }));
     EXPECT_TRUE(reader.isNull()) << "joined and gone, its port closed";

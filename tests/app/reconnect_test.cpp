@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <map>
 
@@ -266,10 +267,14 @@ TEST_F(ReconnectTest, TwoSensorsThatSwapNamesWhileBothWindowsWait)
     EXPECT_TRUE(shows(s2, QStringLiteral("22.00 \u00b0C")));
 }
 
+// While the reopen fails, the last reading stays greyed and the window says
+// why when another program holds the port.
 TEST_F(ReconnectTest, AReopenThatFailsIsTriedAgainAtTheNextChecksWithoutABox)
 {
     ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("flaky"), QStringLiteral("F1")));
     ModalResponder boxes([](QWidget* modal) { modal->close(); });
+    first->send("17.25\n");
+    ASSERT_TRUE(shows(window, QStringLiteral("17.25 \u00b0C")));
     first->hang_up();
     ASSERT_TRUE(waits(window));
 
@@ -278,11 +283,23 @@ TEST_F(ReconnectTest, AReopenThatFailsIsTriedAgainAtTheNextChecksWithoutABox)
     for (int check = 0; check < 3; ++check) {
         chooser->check_for_device_changes();
         expect_link_state(window, reconnecting);
+        EXPECT_EQ(window->temperature_display->text(), QStringLiteral("17.25 \u00b0C"));
         EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
     }
 
+    // Back, but another program holds its port (Qt's lock on the name).
     PtySensor& back = new_pty();
     link(QStringLiteral("flaky"), &back);
+    {
+        QSerialPort other_program(port);
+        ASSERT_TRUE(other_program.open(QIODevice::ReadOnly));
+        chooser->check_for_device_changes();
+        expect_link_state(window, reconnecting + QStringLiteral(" (port busy)"));
+        EXPECT_EQ(window->temperature_display->text(), QStringLiteral("17.25 \u00b0C"));
+        EXPECT_LE(window->link_state_label->fontMetrics().horizontalAdvance(window->link_state_label->text()),
+                  window->link_state_label->contentsRect().width());
+    }
+
     chooser->check_for_device_changes();
     expect_reading(window);
     back.send("18.50\n");

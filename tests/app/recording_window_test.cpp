@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -62,8 +63,11 @@ TEST_F(RecordingWindowTest, IdleRecordingStoppedAndAgain)
     reading_after(0.2, QStringLiteral("22.0"));
     EXPECT_EQ(recorded(), 2u);
 
-    // Starting again drops the old recording.
+    // Starting again drops the old recording once its rows are discarded.
+    ModalResponder discard(
+        [](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Discard)->click(); });
     window->begin_recording_button->click();
+    EXPECT_EQ(discard.seen, 1);
     expect_recording_controls(true, true);
     EXPECT_EQ(recorded(), 0u);
     reading_after(0.2, QStringLiteral("23.0"));
@@ -109,6 +113,32 @@ TEST_F(RecordingWindowTest, DisplayAndCurveFollowTheFramesEveryReadingIsRecorded
     for (std::size_t i = 0; i < seconds.size(); ++i)
         EXPECT_NEAR(window->recording_functions->current_recorded_data_list()[i].seconds_since_start(), seconds[i],
                     1e-9);
+}
+
+// Stopped, no row comes to switch the plot's unit: the switch itself redraws
+// it, values and axis title, and so it does while recording.
+TEST_F(RecordingWindowTest, AUnitSwitchRedrawsThePlotRecordingOrNot)
+{
+    const auto expect_plot = [this](const std::vector<double>& y, const QString& unit) {
+        window->recording_functions->plot_frame().tick();
+        const QwtPlotCurve* curve = window->recording_functions->data_line();
+        ASSERT_EQ(curve->dataSize(), y.size());
+        for (std::size_t i = 0; i < y.size(); ++i)
+            EXPECT_DOUBLE_EQ(curve->sample(static_cast<int>(i)).y(), y[i]);
+        EXPECT_TRUE(window->graph->axisTitle(QwtPlot::yLeft).text().contains(unit));
+    };
+    window->begin_recording_button->click();
+    reading_after(0.2, QStringLiteral("20.0"));
+    reading_after(0.2, QStringLiteral("25.0"));
+    expect_plot({20.0, 25.0}, QStringLiteral("\u00b0C"));
+    window->temperature_unit_selection->setCurrentIndex(1);
+    expect_plot({68.0, 77.0}, QStringLiteral("\u00b0F"));
+
+    window->begin_recording_button->click();
+    window->temperature_unit_selection->setCurrentIndex(0);
+    expect_plot({20.0, 25.0}, QStringLiteral("\u00b0C"));
+    window->temperature_unit_selection->setCurrentIndex(1);
+    expect_plot({68.0, 77.0}, QStringLiteral("\u00b0F"));
 }
 
 TEST_F(RecordingWindowTest, ClearInEveryState)

@@ -5,6 +5,7 @@
 #include "TemplateWorkbook.h"
 #include "XlsxReader.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -69,10 +70,8 @@ protected:
     void record(const QStringList& readings)
     {
         window->begin_recording_button->click();
-        for (const QString& reading : readings) {
-            clock.advance_us(200'000);
-            window->update_gui_with_latest_data(reading, clock.now_us());
-        }
+        for (const QString& reading : readings)
+            add_reading(reading);
         window->begin_recording_button->click();
     }
 
@@ -130,18 +129,21 @@ protected:
     struct QuestionsSeen {
         QStringList texts;
         int save_dialogs = 0;
+        QList<bool> recording_at_dialogs;  // whether the window recorded while each save dialog was open
     };
 
-    // Closes target_window (the device window, or the chooser's), answering
-    // each question about an unsaved recording with the next of answers, and
-    // each save dialog with save_target (empty: cancel).
-    QuestionsSeen close_answering(QWidget* target_window, const std::vector<QMessageBox::StandardButton>& answers,
-                                  const QString& save_target = QString())
+    // Runs action, answering each question about an unsaved recording (and
+    // each warning) with the next of answers, and each save dialog with
+    // save_target (empty: cancel).
+    QuestionsSeen act_answering(const std::function<void()>& action,
+                                const std::vector<QMessageBox::StandardButton>& answers,
+                                const QString& save_target = QString())
     {
         QuestionsSeen seen;
         ModalResponder responder([&](QWidget* modal) {
             if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 ++seen.save_dialogs;
+                seen.recording_at_dialogs << window->record_active;
                 if (save_target.isEmpty())
                     dialog->reject();
                 else
@@ -159,9 +161,24 @@ protected:
             box->button(answers[static_cast<std::size_t>(seen.texts.size())])->click();
             seen.texts << box->text();
         });
-        target_window->close();
+        action();
         return seen;
     }
+
+    // Closes target_window (the device window, or the chooser's), answering as act_answering does.
+    QuestionsSeen close_answering(QWidget* target_window, const std::vector<QMessageBox::StandardButton>& answers,
+                                  const QString& save_target = QString())
+    {
+        return act_answering([target_window] { target_window->close(); }, answers, save_target);
+    }
+
+    void add_reading(const QString& reading)
+    {
+        clock.advance_us(200'000);
+        window->update_gui_with_latest_data(reading, clock.now_us());
+    }
+
+    std::size_t rows() const { return window->recording_functions->current_recorded_data_list().size(); }
 
     QStringList journal_files() const { return QDir(journal_folder()).entryList(QDir::Files); }
 
@@ -335,6 +352,87 @@ TEST_F(SaveTest, ClosingWithUnsavedReadingsAsksAndEachAnswerDoesWhatItSays)
     EXPECT_TRUE(journal_files().isEmpty());
 }
 
+// The close prompt's Save asks for the path while the recording runs; it is
+// stopped only for a write, and a cancelled dialog or a failed write leaves
+// it recording, with its rows and journal.
+TEST_F(SaveTest, SaveOnTheClosePromptKeepsARunningRecordingUntilItIsWritten)
+{
+    window->begin_recording_button->click();
+    add_reading(QStringLiteral("20.0"));
+    add_reading(QStringLiteral("21.0"));
+
+    QuestionsSeen seen = close_answering(window->device_window.get(), {QMessageBox::Save});
+    EXPECT_EQ(seen.recording_at_dialogs, QList<bool>{true});
+    EXPECT_TRUE(window->record_active);
+    EXPECT_EQ(window->begin_recording_button->text(), QStringLiteral("Stop\nRecording"));
+    EXPECT_TRUE(window->device_window->isVisible());
+    EXPECT_EQ(journal_files().size(), 1);
+    add_reading(QStringLiteral("22.0"));
+    EXPECT_EQ(rows(), 3u);
+
+    const QString unwritable = QStringLiteral("/proc/caldrix-on-close.xlsx");
+    seen = close_answering(window->device_window.get(), {QMessageBox::Save, QMessageBox::Ok}, unwritable);
+    ASSERT_EQ(seen.texts.size(), 2);
+    EXPECT_TRUE(seen.texts[1].contains(unwritable)) << seen.texts[1].toStdString();
+    EXPECT_TRUE(window->record_active);
+    EXPECT_TRUE(is_listed(window));
+    EXPECT_EQ(journal_files().size(), 1);
+    add_reading(QStringLiteral("23.0"));
+    EXPECT_EQ(rows(), 4u);
+
+    const QString target = work.filePath(QStringLiteral("running.xlsx"));
+    seen = close_answering(window->device_window.get(), {QMessageBox::Save}, target);
+    EXPECT_FALSE(is_listed(window));
+    const auto cells = XlsxReader(target.toStdString()).cells("TempData");
+    EXPECT_EQ(cells.at("C6").value, CellValue(23.0));
+    EXPECT_TRUE(journal_files().isEmpty());
+}
+
+// Begin Recording on a stopped recording with unsaved rows asks first; the
+// old recording is replaced only once it was saved or discarded.
+TEST_F(SaveTest, BeginRecordingOnUnsavedRowsAsksFirst)
+{
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        const char* save_to;  // empty: the dialog is cancelled
+        bool starts;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", QMessageBox::Cancel, "", false},
+        {"save, dialog cancelled", QMessageBox::Save, "", false},
+        {"save", QMessageBox::Save, "begin.xlsx", true},
+        {"discard", QMessageBox::Discard, "", true},
+    };
+    record({QStringLiteral("20.0"), QStringLiteral("21.0")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window->record_active) {  // the case before started a new one
+            add_reading(QStringLiteral("20.0"));
+            add_reading(QStringLiteral("21.0"));
+            window->begin_recording_button->click();
+        }
+        ASSERT_EQ(rows(), 2u);
+        const QStringList journals_before = journal_files();
+        ASSERT_EQ(journals_before.size(), 1);
+        const QString target = *c.save_to ? work.filePath(QLatin1String(c.save_to)) : QString();
+
+        const QuestionsSeen seen =
+            act_answering([this] { window->begin_recording_button->click(); }, {c.answer}, target);
+        ASSERT_EQ(seen.texts.size(), 1);
+        EXPECT_TRUE(seen.texts[0].contains(window->device_window->windowTitle()));
+        EXPECT_EQ(seen.save_dialogs, c.answer == QMessageBox::Save ? 1 : 0);
+        EXPECT_EQ(window->record_active, c.starts);
+        EXPECT_EQ(rows(), c.starts ? 0u : 2u);
+        EXPECT_EQ(journal_files().size(), 1);
+        EXPECT_EQ(journal_files() == journals_before, !c.starts) << "a new recording has a new journal";
+        if (!target.isEmpty()) {
+            const auto cells = XlsxReader(target.toStdString()).cells("TempData");
+            EXPECT_EQ(cells.at("C4").value, CellValue(21.0));
+        }
+    }
+}
+
 TEST_F(SaveTest, DiscardClosesAndNothingUnsavedClosesWithoutAQuestion)
 {
     record({QStringLiteral("20.0")});
@@ -427,6 +525,10 @@ TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithOneWarning)
     QStringList warnings;
     ModalResponder responder([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
+        if (QAbstractButton* discard = box->button(QMessageBox::Discard)) {
+            discard->click();  // the first recording's rows, before the second starts
+            return;
+        }
         warnings << box->text() + QLatin1Char('|') + box->informativeText();
         box->accept();
     });

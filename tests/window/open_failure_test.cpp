@@ -39,6 +39,10 @@ TEST(OpenFailureTest, BusyPortSaysAnotherProgramHasIt)
         EXPECT_TRUE(details.startsWith(c.reason));
         EXPECT_EQ(details.contains(busy), c.busy);
         EXPECT_EQ(details.count(QStringLiteral("\n\n")), c.busy || c.reason == QStringLiteral("Permission denied"));
+        const QString cause = open_failure_cause(c.reason, c.os);
+        EXPECT_EQ(cause == QStringLiteral("port busy"), c.busy) << cause.toStdString();
+        EXPECT_EQ(cause == QStringLiteral("no access"),
+                  c.reason == QStringLiteral("Permission denied") && c.os == OsKind::Posix);
     }
 }
 

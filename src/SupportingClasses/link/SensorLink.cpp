@@ -19,7 +19,14 @@ SensorLink::~SensorLink()
 
 void SensorLink::open(const QString& port_name)
 {
-    serial_instance = COMportConnection::open_connection(port_name);
+    try {
+        serial_instance = COMportConnection::open_connection(port_name);
+    } catch (const serial_exception& error) {
+        waiting_for_sensor_ = true;
+        readings_.link_not_open(error.reason());
+        throw;
+    }
+    ever_opened_ = true;
     start_reader();
 }
 
@@ -29,9 +36,14 @@ bool SensorLink::reconnect(const QString& port_name)
         return false;
     try {
         serial_instance = COMportConnection::open_connection(port_name);
-    } catch (const serial_exception&) {
+    } catch (const serial_exception& error) {
+        if (ever_opened_)
+            readings_.reopen_failed(error.reason());
+        else
+            readings_.link_not_open(error.reason());
         return false;
     }
+    ever_opened_ = true;
     waiting_for_sensor_ = false;
     readings_.link_back();
     start_reader();

@@ -23,12 +23,13 @@ public:
     std::unique_ptr<QSerialPort> serial_instance;  // declared before the reader, which borrows it
     std::unique_ptr<ListenThread> listen_thread;
 
-    // Opens the port and starts the reader; throws serial_exception when the
-    // port does not open.
+    // Opens the port and starts the reader. When the port does not open, the
+    // link tells the stream and waits for the port as for a lost sensor, then
+    // throws serial_exception.
     void open(const QString& port_name);
     // Only while waiting: opens the port under port_name (the sensor may come
     // back under another) and reads on. False when the port does not open;
-    // the link then still waits.
+    // the link then tells the stream why and still waits.
     bool reconnect(const QString& port_name);
     bool waiting_for_sensor() const { return waiting_for_sensor_; }
 
@@ -36,8 +37,6 @@ public:
     void ask_reader_to_stop();
     // Stops the reader, waits for it, and closes the port if it holds one.
     void close();
-    // Closes the port if it holds one; its reader must have finished.
-    void close_port();
 
 signals:
     // Each text taken from the reader, once the stream has delivered it.
@@ -53,8 +52,11 @@ public slots:
 private:
     void start_reader();
     void stop_reader();
+    // Closes the port if it holds one; its reader must have finished.
+    void close_port();
 
     const Clock& clock_;
     ReadingStream& readings_;
     bool waiting_for_sensor_ = false;
+    bool ever_opened_ = false;
 };

@@ -17,3 +17,15 @@ void ReadingStream::link_back()
     for (ReadingSink* sink : sinks_)
         sink->link_back();
 }
+
+void ReadingStream::link_not_open(const QString& reason)
+{
+    for (ReadingSink* sink : sinks_)
+        sink->link_not_open(reason);
+}
+
+void ReadingStream::reopen_failed(const QString& reason)
+{
+    for (ReadingSink* sink : sinks_)
+        sink->reopen_failed(reason);
+}

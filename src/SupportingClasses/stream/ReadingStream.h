@@ -14,6 +14,8 @@ public:
     void deliver(const QString& measurement_text, std::int64_t arrival_us);
     void link_lost();
     void link_back();
+    void link_not_open(const QString& reason);
+    void reopen_failed(const QString& reason);
 
 private:
     std::vector<ReadingSink*> sinks_;

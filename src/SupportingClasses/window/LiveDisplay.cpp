@@ -2,14 +2,17 @@
 
 #include "DisplayFit.h"
 #include "MeasurementText.h"
+#include "OpenFailure.h"
 
 #include <QComboBox>
 #include <QLabel>
 
-LiveDisplay::LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection)
+LiveDisplay::LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection,
+                         OsKind os)
     : temperature_display_(temperature_display)
     , paused_label_(paused_label)
     , temperature_unit_selection_(temperature_unit_selection)
+    , os_(os)
 {
     // Sensor text is data: never rendered as rich text.
     temperature_display_->setTextFormat(Qt::PlainText);
@@ -56,6 +59,10 @@ void LiveDisplay::update_temperature_display(const QString& temperature_c)
 {
     latest_reading_ = temperature_c;
     latest_reading_unit_index_ = temperature_unit_selection_->currentIndex();
+    if (!temperature_c.isEmpty()) {
+        last_reading_ = latest_reading_;
+        last_reading_unit_index_ = latest_reading_unit_index_;
+    }
     // Most readings repeat the one shown: they need no frame, unless the
     // display was emptied meanwhile.
     if (latest_reading_ == shown_reading_ && latest_reading_unit_index_ == shown_reading_unit_index_
@@ -66,24 +73,45 @@ void LiveDisplay::update_temperature_display(const QString& temperature_c)
 
 void LiveDisplay::show_latest_reading()
 {
+    show_fitted(temperature_display_text(latest_reading_, latest_reading_unit_index_));
+    shown_reading_ = latest_reading_;
+    shown_reading_unit_index_ = latest_reading_unit_index_;
+    shown_text_ = temperature_display_->text();
+}
+
+void LiveDisplay::show_fitted(const QString& text)
+{
     const FittedDisplayText fitted =
-        fit_display_text(temperature_display_text(latest_reading_, latest_reading_unit_index_), display_form_font_,
-                         temperature_display_->contentsRect().width());
+        fit_display_text(text, display_form_font_, temperature_display_->contentsRect().width());
     if (temperature_display_->font().pointSize() != fitted.point_size) {
         QFont font = display_form_font_;
         font.setPointSize(fitted.point_size);
         temperature_display_->setFont(font);
     }
     temperature_display_->setText(fitted.text);
-    shown_reading_ = latest_reading_;
-    shown_reading_unit_index_ = latest_reading_unit_index_;
-    shown_text_ = fitted.text;
 }
 
 void LiveDisplay::link_lost()
 {
-    frame_.tick();  // the reading greyed is the last one read
+    // The reading greyed is the last one read, not the silence after it.
+    latest_reading_ = last_reading_;
+    latest_reading_unit_index_ = last_reading_unit_index_;
+    show_latest_reading();
     show_link_state(QStringLiteral("Sensor disconnected"));
+}
+
+void LiveDisplay::link_not_open(const QString& reason)
+{
+    const QString cause = open_failure_cause(reason, os_);
+    show_fitted(cause.isEmpty() ? reason : cause.left(1).toUpper() + cause.mid(1));
+    show_link_state(QStringLiteral("Sensor not open"));
+}
+
+void LiveDisplay::reopen_failed(const QString& reason)
+{
+    const QString cause = open_failure_cause(reason, os_);
+    show_link_state(cause.isEmpty() ? QStringLiteral("Reconnecting\u2026")
+                                    : QStringLiteral("Reconnecting\u2026 (%1)").arg(cause));
 }
 
 void LiveDisplay::show_link_state(const QString& text)
@@ -106,9 +134,4 @@ void LiveDisplay::link_back()
 void LiveDisplay::show_paused(bool paused)
 {
     paused_label_->setVisible(paused && !sensor_away_);
-}
-
-void LiveDisplay::empty()
-{
-    temperature_display_->setText(QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FramePacer.h"
+#include "Platform.h"
 #include "ReadingSink.h"
 
 #include <QFont>
@@ -11,11 +12,12 @@ class QLabel;
 
 // The window's live reading: the latest measurement text in the unit chosen
 // when it came, shown once a screen frame and shrunk to fit, with the
-// paused label and, while the sensor is away, the link's state. The widgets
-// belong to the window's form.
+// paused label and, while the sensor is away or its port will not open, the
+// link's state. The widgets belong to the window's form.
 class LiveDisplay final : public ReadingSink {
 public:
-    LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection);
+    LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection,
+                OsKind os);
 
     // Where the paused label stands: says so while the sensor is away.
     QLabel* link_state_label() const { return link_state_label_; }
@@ -24,23 +26,30 @@ public:
 
     void update_temperature_display(const QString& temperature_c);
     void reading_arrived(const QString& measurement_text, std::int64_t arrival_us) override;
-    // The last reading stays, greyed, so it is never taken for a live one.
+    // The last reading stays, greyed, so it is never taken for a live one;
+    // silence that came after it does not empty it.
     void link_lost() override;
     void link_back() override;
-    // Shown while the sensor is away, in the paused label's place.
-    void show_link_state(const QString& text);
+    // "Sensor not open", with why in the display's place.
+    void link_not_open(const QString& reason) override;
+    // "Reconnecting…", and why when it is a busy port or refused access; the
+    // last reading stays greyed.
+    void reopen_failed(const QString& reason) override;
     // The paused label shows while paused, unless the sensor is away.
     void show_paused(bool paused);
-    void empty();
 
 private:
     void widen_display();
     void make_link_state_label();
     void show_latest_reading();
+    void show_fitted(const QString& text);
+    // Shown while the sensor is away, in the paused label's place.
+    void show_link_state(const QString& text);
 
     QLabel* temperature_display_;
     QLabel* paused_label_;
     const QComboBox* temperature_unit_selection_;
+    const OsKind os_;
     QLabel* link_state_label_ = nullptr;
     bool sensor_away_ = false;
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
@@ -48,6 +57,9 @@ private:
     // The latest reading not yet shown, and the unit chosen when it came.
     QString latest_reading_;
     int latest_reading_unit_index_ = 0;
+    // The latest text that was not silence, and its unit: what a lost link greys.
+    QString last_reading_;
+    int last_reading_unit_index_ = 0;
     // The reading the display last showed, in which unit, and as what text.
     QString shown_reading_;
     int shown_reading_unit_index_ = 0;

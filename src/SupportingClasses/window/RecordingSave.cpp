@@ -25,16 +25,6 @@ void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
     notice.exec();
 }
 
-void warn_not_saved(QWidget* parent, const QString& save_location, const QString& reason)
-{
-    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
-                        QStringLiteral("The recording could not be saved to %1.").arg(save_location), QMessageBox::Ok,
-                        parent);
-    warning.setTextFormat(Qt::PlainText);
-    warning.setInformativeText(reason);
-    warning.exec();
-}
-
 }  // namespace
 
 SaveReport write_to_excel_from_template(const QString& template_path, const std::optional<QString>& serial_number,
@@ -49,18 +39,19 @@ SaveReport write_to_excel_from_template(const QString& template_path, const std:
     return workbook.save(save_location.toStdString());
 }
 
-bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
-                                const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
-                                const Clock& clock)
+QString ask_save_location(OsKind os, const Clock& clock)
 {
     const QString folder =
         default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
     const QString start_path = folder + path_separator(os) + default_file_name(clock.now_us());
-    const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
-                                                               QStringLiteral("Excel (*.xlsx);;All Files (*)"));
-    if (save_location.isEmpty())
-        return false;
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
+                                        QStringLiteral("Excel (*.xlsx);;All Files (*)"));
+}
 
+std::optional<QString> write_recording(QWidget* parent, const RowSource& export_rows,
+                                       const std::optional<QString>& serial_number, const QString& custom_note,
+                                       OsKind os, const QString& save_location)
+{
     const QString template_path =
         resource_path(QStringLiteral("Assets") + path_separator(os) + QStringLiteral("ExcelTemplate.xlsx"));
     SaveReport report;
@@ -69,10 +60,33 @@ bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
     } catch (const std::exception& error) {
         // Not only workbook_error: a broken template can run out of memory
         // or trip a library's own checks, and the recording must survive it.
-        warn_not_saved(parent, save_location, QString::fromStdString(error.what()));
-        return false;
+        return QString::fromStdString(error.what());
     }
     if (!report.added_sheets.empty())
         tell_about_added_sheets(parent, report);
-    return true;
+    return std::nullopt;
+}
+
+void warn_not_saved(QWidget* parent, const QString& save_location, const QString& reason)
+{
+    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
+                        QStringLiteral("The recording could not be saved to %1.").arg(save_location), QMessageBox::Ok,
+                        parent);
+    warning.setTextFormat(Qt::PlainText);
+    warning.setInformativeText(reason);
+    warning.exec();
+}
+
+bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
+                                const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
+                                const Clock& clock)
+{
+    const QString save_location = ask_save_location(os, clock);
+    if (save_location.isEmpty())
+        return false;
+    const std::optional<QString> failure =
+        write_recording(parent, export_rows, serial_number, custom_note, os, save_location);
+    if (failure)
+        warn_not_saved(parent, save_location, *failure);
+    return !failure;
 }

@@ -15,10 +15,23 @@ SaveReport write_to_excel_from_template(const QString& template_path, const std:
                                         const RowSource& export_rows, const QString& save_location,
                                         const QString& custom_note);
 
-// The save of a recording as the user sees it: the save dialog from the
-// default folder and file name, the workbook made from the shipped template,
-// and a warning box (on parent) with the reason when it fails. The recording
-// is untouched either way. True when a workbook was written.
+// The save dialog, from the default folder and file name; empty when the
+// user cancelled it.
+QString ask_save_location(OsKind os, const Clock& clock);
+
+// The workbook made from the shipped template at save_location, with a
+// notice (on parent) when the rows went on to further sheets; the reason
+// when it failed, none when it was written.
+std::optional<QString> write_recording(QWidget* parent, const RowSource& export_rows,
+                                       const std::optional<QString>& serial_number, const QString& custom_note,
+                                       OsKind os, const QString& save_location);
+
+// The warning box (on parent) of a save that failed, with its reason.
+void warn_not_saved(QWidget* parent, const QString& save_location, const QString& reason);
+
+// The save of a recording as the user sees it: the save dialog, the workbook
+// and a warning box with the reason when it fails. The recording is
+// untouched either way. True when a workbook was written.
 bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
                                 const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
                                 const Clock& clock);

@@ -31,6 +31,9 @@ RecordingSession::RecordingSession(QObject* store_parent, QWidget* window, const
     connect(controls_.custom_note_line_edit, &QLineEdit::textChanged, this, [this](const QString& note) {
         write_to_journal([&](RecordingJournal& journal) { journal.set_note(note); });
     });
+    // Stopped, the plot would otherwise keep the old unit: no row comes to switch it.
+    connect(controls_.temperature_unit_selection, QOverload<int>::of(&QComboBox::currentIndexChanged),
+            recording_functions_, &RecordingFunctions::show_unit_chosen);
 }
 
 RecordingSession::~RecordingSession()
@@ -57,23 +60,60 @@ void RecordingSession::link_lost()
     recording_functions_->link_lost();
 }
 
+void RecordingSession::link_back()
+{
+    port_never_opened_ = false;
+    enable_start();
+}
+
+void RecordingSession::link_not_open(const QString&)
+{
+    port_never_opened_ = true;
+    enable_start();
+}
+
+void RecordingSession::set_paused(bool paused)
+{
+    paused_ = paused;
+    enable_start();
+}
+
+void RecordingSession::enable_start()
+{
+    // A running recording can always be stopped.
+    controls_.begin_recording_button->setEnabled(active_ || (!paused_ && !port_never_opened_));
+}
+
 void RecordingSession::start_or_stop()
 {
-    active_ = !active_;
     if (active_) {
-        show_recording_widgets(true);
-        recording_functions_->clear_recording();
-        recording_functions_->start_timer();
-        saved_rows_ = 0;
-        start_journal();
-        controls_.pause_button->setEnabled(false);
-        controls_.begin_recording_button->setText(QStringLiteral("Stop\nRecording"));
-        controls_.pause_button->hide();
-    } else {
-        controls_.pause_button->setEnabled(true);
-        controls_.begin_recording_button->setText(QStringLiteral("Begin\nRecording"));
-        controls_.pause_button->show();
+        show_active(false);
+        return;
     }
+    if (has_unsaved_rows()
+        && ask_about_unsaved_rows(QStringLiteral("Save it before a new recording starts?")) == UnsavedAnswer::Cancelled)
+        return;
+    start();
+}
+
+void RecordingSession::start()
+{
+    show_recording_widgets(true);
+    recording_functions_->clear_recording();
+    recording_functions_->start_timer();
+    saved_rows_ = 0;
+    start_journal();
+    show_active(true);
+}
+
+void RecordingSession::show_active(bool active)
+{
+    active_ = active;
+    controls_.pause_button->setEnabled(!active);
+    controls_.pause_button->setVisible(!active);
+    controls_.begin_recording_button->setText(active ? QStringLiteral("Stop\nRecording")
+                                                     : QStringLiteral("Begin\nRecording"));
+    enable_start();
 }
 
 void RecordingSession::clear()
@@ -83,7 +123,7 @@ void RecordingSession::clear()
     drop_journal();
     show_recording_widgets(false);
     if (active_)
-        start_or_stop();
+        show_active(false);
 }
 
 bool RecordingSession::has_unsaved_rows() const
@@ -95,37 +135,69 @@ bool RecordingSession::settle_unsaved_recording()
 {
     if (!has_unsaved_rows())
         return true;
+    return ask_about_unsaved_rows(QStringLiteral("Save it before the window closes?")) != UnsavedAnswer::Cancelled;
+}
+
+RecordingSession::UnsavedAnswer RecordingSession::ask_about_unsaved_rows(const QString& what)
+{
     QMessageBox question(
         QMessageBox::Question, QStringLiteral("Unsaved Recording"),
         QStringLiteral("The recording of %1 has readings that are not saved.").arg(window_->windowTitle()),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
     question.setTextFormat(Qt::PlainText);
-    question.setInformativeText(QStringLiteral("Save it before the window closes?"));
+    question.setInformativeText(what);
     question.setDefaultButton(QMessageBox::Save);
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
     case QMessageBox::Save:
-        // Readings that came during the save dialog would be lost with the window.
-        if (active_)
-            start_or_stop();
-        return save();
+        return save_stopping_for_the_write() ? UnsavedAnswer::Saved : UnsavedAnswer::Cancelled;
     case QMessageBox::Discard:
         clear();
-        return true;
+        return UnsavedAnswer::Discarded;
     default:
-        return false;
+        return UnsavedAnswer::Cancelled;
     }
+}
+
+bool RecordingSession::save_stopping_for_the_write()
+{
+    const QString save_location = ask_save_location(platform_.os_kind, platform_.clock);
+    if (save_location.isEmpty())
+        return false;
+    // Rows recorded after those written would go unsaved with what follows
+    // (the window closing, a new recording).
+    const bool was_active = active_;
+    if (was_active)
+        show_active(false);
+    const std::optional<QString> failure = write_workbook(save_location);
+    if (!failure)
+        return true;
+    if (was_active)
+        show_active(true);
+    warn_not_saved(window_, save_location, *failure);
+    return false;
 }
 
 bool RecordingSession::save()
 {
-    const QString note = controls_.custom_note_line_edit->text();
+    const QString save_location = ask_save_location(platform_.os_kind, platform_.clock);
+    if (save_location.isEmpty())
+        return false;
+    const std::optional<QString> failure = write_workbook(save_location);
+    if (failure)
+        warn_not_saved(window_, save_location, *failure);
+    return !failure;
+}
+
+std::optional<QString> RecordingSession::write_workbook(const QString& save_location)
+{
     const ExportRows rows(recording_functions_->current_recorded_data_list(),
                           controls_.temperature_unit_selection->currentText());
-    if (!save_recording_with_dialog(window_, rows, serial_number_, note, platform_.os_kind, platform_.clock))
-        return false;
-    saved_rows_ = rows.row_count();
-    return true;
+    const std::optional<QString> failure = write_recording(
+        window_, rows, serial_number_, controls_.custom_note_line_edit->text(), platform_.os_kind, save_location);
+    if (!failure)
+        saved_rows_ = rows.row_count();
+    return failure;
 }
 
 void RecordingSession::close()

@@ -31,7 +31,8 @@ struct RecordingControls {
 
 // One window's recording: starting, stopping and clearing it, its store
 // (RecordingFunctions) and crash-safe journal, how much of it the last save
-// holds, the save itself and the question asked before unsaved rows go.
+// holds, the save itself and the question asked before unsaved rows go. It
+// cannot start while the window is paused or before its port first opens.
 class RecordingSession final : public QObject, public ReadingSink {
     Q_OBJECT
 public:
@@ -48,16 +49,21 @@ public:
     RecordingFunctions* recording_functions() const { return recording_functions_; }
     const bool& active() const { return active_; }
 
-    // Starts a new recording, or stops the one running.
+    // Starts a new recording, or stops the one running. A stopped recording
+    // with unsaved rows is asked about first; it is replaced only once saved
+    // or discarded.
     void start_or_stop();
+    void set_paused(bool paused);
     // Drops the recording and its journal, and stops it if it runs.
     void clear();
     // True when a workbook was written.
     bool save();
     // Rows recorded since the recording started that no save holds yet.
     bool has_unsaved_rows() const;
-    // Asks whether to save or discard a recording with unsaved rows (a
-    // save stops the recording first); true when the window may close.
+    // Asks whether to save or discard a recording with unsaved rows; true
+    // when the window may close. A save asks for its path while the
+    // recording runs, and stops it only for the write; a cancelled dialog or
+    // a failed write leaves it as it was.
     bool settle_unsaved_recording();
     // The window closes: a recording that was not saved keeps its journal
     // for the next start.
@@ -66,8 +72,20 @@ public:
     void reading_arrived(const QString& measurement_text, std::int64_t arrival_us) override;
     // The next recorded row starts a new stretch of the plot.
     void link_lost() override;
+    void link_back() override;
+    void link_not_open(const QString& reason) override;
 
 private:
+    enum class UnsavedAnswer { Saved, Discarded, Cancelled };
+    // Asks whether to save or discard the unsaved rows before `what`; a save
+    // runs at once, stopping a running recording only for its write.
+    UnsavedAnswer ask_about_unsaved_rows(const QString& what);
+    bool save_stopping_for_the_write();
+    // Writes the workbook; the failure's reason, or none when it was written.
+    std::optional<QString> write_workbook(const QString& save_location);
+    void start();
+    void show_active(bool active);
+    void enable_start();
     void show_recording_widgets(bool shown);
     void start_journal();
     void write_to_journal(const std::function<void(RecordingJournal&)>& write);
@@ -81,6 +99,8 @@ private:
     const QString& com_port_;
     RecordingFunctions* recording_functions_;
     bool active_ = false;
+    bool paused_ = false;
+    bool port_never_opened_ = false;
     std::size_t saved_rows_ = 0;  // of the current recording, by the last save that succeeded
     std::unique_ptr<RecordingJournal> journal_;
     bool warned_memory_only_ = false;
