@@ -77,7 +77,7 @@ int run_chooser(ChooseDevice& chooser, const JournalStore& journals)
     const TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::termination_requested, &chooser,
                      &ChooseDevice::end_keeping_recordings);
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &chooser, &ChooseDevice::end_keeping_recordings);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &chooser, &ChooseDevice::session_commits_data);
     QTimer::singleShot(0, &chooser, [&] {
         offer_orphaned_recordings(chooser.window.get(), journals, chooser.platform.os_kind, chooser.platform.clock);
     });

@@ -2,6 +2,7 @@
 
 #include "ChooserList.h"
 #include "DeviceWindow.h"
+#include "JournalStore.h"
 #include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
 
@@ -244,6 +245,12 @@ void ChooseDevice::device_closed_signal_received(const QString&)
 
 bool ChooseDevice::eventFilter(QObject* watched, QEvent* event)
 {
+    // The session's quit would close each window in turn, and a device
+    // window with unsaved rows would ask, with no one left to answer.
+    if (watched == app && event->type() == QEvent::Quit) {
+        end_keeping_recordings();
+        return true;
+    }
     if (watched == window.get() && event->type() == QEvent::Close) {
         if (!closeEvent())
             event->ignore();
@@ -260,6 +267,17 @@ bool ChooseDevice::closeEvent()
 void ChooseDevice::end_keeping_recordings()
 {
     end_program(UnsavedRecordings::KeepJournals);
+}
+
+void ChooseDevice::session_commits_data()
+{
+    if (platform.journals)
+        platform.journals->flush_now();
+    // Watching the application's events costs a call per event, so only
+    // once a session's end may come.
+    if (!session_may_end_)
+        app->installEventFilter(this);
+    session_may_end_ = true;
 }
 
 bool ChooseDevice::end_program(UnsavedRecordings unsaved)

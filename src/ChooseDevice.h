@@ -81,10 +81,16 @@ public slots:
     // For a signal or the session's end: closes every window without asking;
     // the journals of unsaved recordings stay for the next start.
     void end_keeping_recordings();
+    // For the session manager's request to save data, which also comes for
+    // a checkpoint and for a logout another program may still cancel: flushes
+    // the journals and ends nothing, but the session's quit, should it
+    // follow, then ends keeping the recordings instead of asking.
+    void session_commits_data();
     void about_menu_button_pressed();
 
 private:
     enum class UnsavedRecordings { Ask, KeepJournals };
+    bool session_may_end_ = false;
     bool end_program(UnsavedRecordings unsaved);
     QSize chooser_size() const;
     // The found sensors that belong to windows waiting for their sensor,
