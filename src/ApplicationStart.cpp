@@ -2,6 +2,7 @@
 
 #include "COMportConnection.h"
 #include "CommandLine.h"
+#include "DescriptorLimit.h"
 #include "ExtensionIconStyle.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
@@ -20,6 +21,7 @@
 
 void prepare_qt_start()
 {
+    raise_descriptor_limit();
     if (running_os_kind() == OsKind::Posix)
         qputenv("QT_MAC_WANTS_LAYER", "1");
     Q_INIT_RESOURCE(resource);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMportConnection.h"
+#include "DescriptorLimit.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
 #include "ReturningSensors.h"
@@ -29,6 +30,7 @@ struct ChooserPlatform {
     std::function<QSize()> available_screen_size;  // of the primary screen's available geometry
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
+    std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -92,6 +94,8 @@ private:
     enum class UnsavedRecordings { Ask, KeepJournals };
     bool session_may_end_ = false;
     bool end_program(UnsavedRecordings unsaved);
+    // No window opens near the descriptor limit: the box says why instead.
+    bool refuse_window_without_descriptors(const DeviceEntry& device);
     QSize chooser_size() const;
     // The found sensors that belong to windows waiting for their sensor,
     // each with the index of its window's record.

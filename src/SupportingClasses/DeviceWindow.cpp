@@ -191,6 +191,11 @@ bool DeviceWindow::reconnect(const QString& port_name)
 {
     if (!waiting_for_sensor_)
         return false;
+    // A reader started without a descriptor for its wake-up would end the program.
+    if (!has_descriptor_room(platform.descriptor_use(), descriptors_per_reader)) {
+        show_link_state(QStringLiteral("Reconnecting\u2026 (too many open files)"));
+        return false;
+    }
     try {
         serial_instance = COMportConnection::open_connection(port_name);
     } catch (const serial_exception&) {
