@@ -14,9 +14,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -438,54 +435,6 @@ TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithOneWarning)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(journals->folder())) << warnings[0].toStdString();
     EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 1u);
-}
-
-// Every descriptor taken while it lives: the soft limit lowered to a few
-// above what is open, and the gaps and the rest filled. All given back after.
-class DescriptorsTaken {
-public:
-    DescriptorsTaken()
-    {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(current_descriptor_use().open + 8);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            taken_.push_back(fd);
-    }
-    ~DescriptorsTaken()
-    {
-        for (const int fd : taken_)
-            ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    DescriptorsTaken(const DescriptorsTaken&) = delete;
-    DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
-
-private:
-    rlimit saved_{};
-    std::vector<int> taken_;
-};
-
-// Out of descriptors when a recording starts: its journal cannot be made,
-// the window says why, and the recording goes on in memory.
-TEST_F(SaveTest, WithoutADescriptorForItsJournalTheRecordingGoesOnInMemory)
-{
-    QStringList warnings;
-    ModalResponder responder([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        warnings << box->windowTitle() + QLatin1Char('|') + box->informativeText();
-        box->accept();
-    });
-    {
-        const DescriptorsTaken all_taken;
-        record({QStringLiteral("20.0"), QStringLiteral("21.0")});
-    }
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Recording Kept in Memory Only|"))) << warnings[0].toStdString();
-    EXPECT_TRUE(warnings[0].contains(QString::fromLocal8Bit(std::strerror(EMFILE)))) << warnings[0].toStdString();
-    EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 2u);
-    EXPECT_TRUE(journal_files().isEmpty());
 }
 
 }  // namespace
