@@ -1,4 +1,4 @@
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Svg SerialPort Test)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Svg SerialPort DBus Test)
 find_package(pugixml REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -11,7 +11,8 @@ RUN_PACKAGES=(
   libqwt-qt5-dev libzip-dev libpugixml-dev
 )
 # What the test run needs on top: test frameworks, an X server for
-# screenshots, a real spreadsheet program for round trips, clang for fuzzing.
+# screenshots, a real spreadsheet program for round trips, clang for fuzzing,
+# a D-Bus daemon for a private session bus.
 TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
@@ -20,6 +21,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream man-db
   libxlsxwriter-dev libxcb1-dev unzip
   clang-format git
+  dbus-daemon
 )
 
 as_root() {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "DevicePlatform.h"
-#include "FramePacer.h"
+#include "LiveDisplay.h"
+#include "ReadingStream.h"
+#include "RecordingSession.h"
+#include "SensorLink.h"
 
-#include <QFont>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,10 +22,11 @@ class QPushButton;
 class QSerialPort;
 class QwtPlot;
 class RecordingFunctions;
-class RecordingJournal;
 
-// The controller of one open sensor: its window, its port and reader, the
-// live display, pausing, recording and saving.
+// The controller of one open sensor: it wires its window's form to the
+// sensor's link, the reading stream and its sinks (the live display and the
+// recording session), and keeps the pause. Others attach further sinks to
+// readings().
 class DeviceWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -39,24 +41,37 @@ public:
     QwtPlot* graph;
     QString com_port;
     std::optional<QString> serial_number;
-    std::unique_ptr<QSerialPort> serial_instance;  // declared before the reader, which borrows it
-    std::unique_ptr<ListenThread> listen_thread;
-    QPushButton* begin_recording_button = nullptr;
-    QPushButton* pause_button = nullptr;
-    QComboBox* temperature_unit_selection = nullptr;
-    QComboBox* recording_interval_combo = nullptr;
-    QLabel* temperature_display = nullptr;
-    QLabel* paused_label = nullptr;
+    QPushButton* begin_recording_button;
+    QPushButton* pause_button;
+    QComboBox* temperature_unit_selection;
+    QComboBox* recording_interval_combo;
+    QLabel* temperature_display;
+    QLabel* paused_label;
+    QLineEdit* custom_note_line_edit;
+    QPushButton* save_button;
+    QPushButton* clear_button;
+
+private:
+    // The window's rooms, declared before the views of them below.
+    ReadingStream readings_;
+    LiveDisplay display_;
+    RecordingSession recording_;
+    SensorLink link_;
+
+public:
+    // Views of the rooms' state under the window's own names.
+    const std::unique_ptr<QSerialPort>& serial_instance;
+    const std::unique_ptr<ListenThread>& listen_thread;
     // Where paused_label stands: says so while the sensor is away.
-    QLabel* link_state_label = nullptr;
-    QLineEdit* custom_note_line_edit = nullptr;
-    QPushButton* save_button = nullptr;
-    QPushButton* clear_button = nullptr;
-    RecordingFunctions* recording_functions = nullptr;
-    bool pause_reading = false;
-    bool record_active = false;
+    QLabel* const link_state_label;
+    RecordingFunctions* const recording_functions;
+    const bool& record_active;
     // The display shows the latest reading once a screen frame; tests tick it.
-    FramePacer display_frame{[this] { show_latest_reading(); }};
+    FramePacer& display_frame;
+    bool pause_reading = false;
+
+    // Every reading of this window's sensor, and the link's losses and returns.
+    ReadingStream& readings() { return readings_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Clears the reader's run flag without waiting for it: the chooser asks
@@ -75,7 +90,7 @@ public:
 
     // The reader lost the link: the window stopped it, closed the port and
     // waits for the sensor to come back. Recording goes on meanwhile.
-    bool waiting_for_sensor() const { return waiting_for_sensor_; }
+    bool waiting_for_sensor() const { return link_.waiting_for_sensor(); }
     // Reopens the sensor's port, under port_name (the sensor may come back
     // under another), and reads on; the recording carries on. Only while
     // waiting. False when the port does not open: the window says it is
@@ -101,35 +116,10 @@ public slots:
     void link_lost_signal_received();
 
 private:
-    void find_form_widgets();
-    void widen_display();
-    void set_up_graph();
+    template <typename Widget> Widget* form_widget(const char* name) const;
+    RecordingControls recording_controls() const;
+    void connect_form_widgets();
     void show_title();
-    void make_link_state_label();
-    void start_reader();
+    void connect_reader_to_close();
     void show_open_failure(const QString& reason);
-    void show_link_state(const QString& text);
-    void stop_reader();
-    bool save_recording();
-    void start_journal();
-    void write_to_journal(const std::function<void(RecordingJournal&)>& write);
-    void drop_journal();
-    void warn_memory_only(const QString& reason);
-
-    std::size_t saved_rows_ = 0;  // of the current recording, by the last save that succeeded
-    std::unique_ptr<RecordingJournal> journal_;
-    bool warned_memory_only_ = false;
-
-    bool waiting_for_sensor_ = false;
-    QFont display_form_font_;  // the display's own font, before any shrinking to fit
-    void show_latest_reading();
-    void show_and_record(const QString& text, std::int64_t arrival_us, const QString& interval_text);
-
-    // The latest reading not yet shown, and the unit chosen when it came.
-    QString latest_reading_;
-    int latest_reading_unit_index_ = 0;
-    // The reading the display last showed, in which unit, and as what text.
-    QString shown_reading_;
-    int shown_reading_unit_index_ = 0;
-    QString shown_text_;
 };

@@ -1,14 +1,8 @@
 #include "RecordingFunctions.h"
 
 #include "MeasurementText.h"
-#include "StretchCurve.h"
 
 #include <QComboBox>
-#include <QPointF>
-#include <QVector>
-#include <cmath>
-#include <qwt_plot.h>
-#include <qwt_text.h>
 
 namespace {
 
@@ -33,12 +27,9 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
                                        QwtPlot* graph_to_update, const Clock& clock)
     : QObject(parent)
     , temperature_unit_selection_(temperature_unit_selection)
-    , graph_(graph_to_update)
     , clock_(clock)
-    , data_line_(new StretchCurve)
+    , plot_view_(graph_to_update, plot_)
 {
-    data_line_->setPen(QColor(Qt::blue));
-    data_line_->attach(graph_);
 }
 
 void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QString& recording_interval_string,
@@ -67,12 +58,12 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     plot_.append({seconds_since_start, *celsius, fahrenheit});
 
     const QString unit_text = temperature_unit_selection_->currentText();
-    plot_shows_fahrenheit_ = is_fahrenheit_text(unit_text);
+    const bool shows_fahrenheit = is_fahrenheit_text(unit_text);
     if (unit_text != last_temperature_unit_selection_)
-        set_left_axis_title(plot_shows_fahrenheit_);
+        plot_view_.set_left_axis_title(shows_fahrenheit);
     last_temperature_unit_selection_ = unit_text;
 
-    plot_frame_.request();
+    plot_view_.show_at_next_frame(shows_fahrenheit);
     recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
     if (row_recorded_)
         row_recorded_(recording_.back());
@@ -105,7 +96,7 @@ PlotPoint RecordingFunctions::compressSelectedPoints(const std::vector<RecordedR
 void RecordingFunctions::clear_recording()
 {
     // Readings recorded before the clear still reach the curve it keeps.
-    plot_frame_.tick();
+    plot_view_.frame().tick();
     recording_ = RecordedRows();
     stretch_start_rows_.clear();
     gap_before_next_row_ = false;
@@ -119,35 +110,5 @@ void RecordingFunctions::link_lost()
 
 const std::vector<double>& RecordingFunctions::graph_y_axis_list() const
 {
-    return plot_shows_fahrenheit_ ? plot_.fahrenheit : plot_.celsius;
-}
-
-void RecordingFunctions::set_left_axis_title(bool fahrenheit)
-{
-    const QString title = fahrenheit ? QStringLiteral("<h1 style=\"color:gray;\">°F</h1>")
-                                     : QStringLiteral("<h1 style=\"color:gray;\">°C</h1>");
-    graph_->setAxisTitle(QwtPlot::yLeft, QwtText(title, QwtText::RichText));
-}
-
-// Readings of inf or nan stay in the recording but are left out here, so they
-// neither draw nor stretch the autoscaled axes.
-void RecordingFunctions::show_plot_lists()
-{
-    const std::vector<double>& y = graph_y_axis_list();
-    QVector<QPointF> points;
-    points.reserve(static_cast<int>(plot_.x.size()));
-    std::vector<int> stretch_starts;
-    auto next_stretch = plot_.stretch_starts.begin();
-    for (std::size_t i = 0; i < plot_.x.size(); ++i) {
-        if (next_stretch != plot_.stretch_starts.end() && *next_stretch == i) {
-            ++next_stretch;
-            if (!points.isEmpty() && (stretch_starts.empty() || stretch_starts.back() != points.size()))
-                stretch_starts.push_back(points.size());
-        }
-        if (std::isfinite(y[i]))
-            points.append(QPointF(plot_.x[i], y[i]));
-    }
-    data_line_->set_stretch_starts(std::move(stretch_starts));
-    data_line_->setSamples(points);
-    graph_->replot();
+    return plot_view_.shown_y();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FramePacer.h"
 #include "Platform.h"
 #include "PlotThinning.h"
+#include "PlotView.h"
 #include "RecordedRow.h"
 #include "RecordedRows.h"
 #include "StretchCurve.h"
@@ -19,10 +19,9 @@ class QwtPlot;
 
 // The recording store of one device window: records a reading when more than
 // the chosen interval has passed, plots it against the seconds since the
-// recording began and thins the plot as it grows. The curve is redrawn at
-// most once a screen frame, whatever the pace of the readings. The unit
-// selector and the plot belong to the window and must outlive the store's use
-// of them.
+// recording began and thins the plot as it grows; its PlotView draws the
+// plot. The unit selector and the plot belong to the window and must outlive
+// the store's use of them.
 class RecordingFunctions : public QObject {
     Q_OBJECT
 
@@ -61,7 +60,8 @@ public:
     // The rows read first after a gap, ascending.
     const std::vector<std::size_t>& stretch_start_rows() const { return stretch_start_rows_; }
     // The frame that puts the recorded readings on the curve; tests tick it.
-    FramePacer& plot_frame() { return plot_frame_; }
+    FramePacer& plot_frame() { return plot_view_.frame(); }
+    PlotView& plot_view() { return plot_view_; }
 
     const RecordedRows& current_recorded_data_list() const { return recording_; }
     const std::vector<double>& graph_x_axis_list() const { return plot_.x; }
@@ -70,24 +70,18 @@ public:
     // The y list the curve shows: the unit of the last recorded reading.
     const std::vector<double>& graph_y_axis_list() const;
     const QString& last_temperature_unit_selection() const { return last_temperature_unit_selection_; }
-    StretchCurve* data_line() const { return data_line_; }
+    StretchCurve* data_line() const { return plot_view_.data_line(); }
 
 private:
-    void set_left_axis_title(bool fahrenheit);
-    void show_plot_lists();
-
     const QComboBox* temperature_unit_selection_;
-    QwtPlot* graph_;
     const Clock& clock_;
-    StretchCurve* data_line_;
     std::optional<std::int64_t> latest_recording_start_time_us_;
     std::int64_t last_measurement_us_ = 0;
     RecordedRows recording_;
     std::vector<std::size_t> stretch_start_rows_;
     bool gap_before_next_row_ = false;
     PlotLists plot_;
-    bool plot_shows_fahrenheit_ = false;
     QString last_temperature_unit_selection_ = QStringLiteral("Celsius");
     std::function<void(const RecordedRow&)> row_recorded_;
-    FramePacer plot_frame_{[this] { show_plot_lists(); }};
+    PlotView plot_view_;
 };

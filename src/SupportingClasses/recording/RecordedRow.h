@@ -2,6 +2,7 @@
 
 #include "MeasurementText.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -11,6 +12,16 @@ inline double seconds_between_us(std::int64_t earlier_us, std::int64_t later_us)
 {
     return static_cast<double>(later_us - earlier_us) / 1e6;
 }
+
+// A clock reading's whole seconds since the epoch (rounded down).
+inline std::int64_t whole_seconds(std::int64_t time_us)
+{
+    constexpr std::int64_t per_second = 1'000'000;
+    return time_us / per_second - (time_us % per_second < 0 ? 1 : 0);
+}
+
+// The local time of a clock reading, to the whole second (as its time text shows it).
+QDateTime local_date_time(std::int64_t time_us);
 
 // "%b-%d-%Y %H:%M:%S" in local time, English month whatever the locale.
 QString local_time_text(std::int64_t time_us);

@@ -1,0 +1,114 @@
+#include "LiveDisplay.h"
+
+#include "DisplayFit.h"
+#include "MeasurementText.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+LiveDisplay::LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection)
+    : temperature_display_(temperature_display)
+    , paused_label_(paused_label)
+    , temperature_unit_selection_(temperature_unit_selection)
+{
+    // Sensor text is data: never rendered as rich text.
+    temperature_display_->setTextFormat(Qt::PlainText);
+    paused_label_->hide();
+    widen_display();
+    make_link_state_label();
+}
+
+void LiveDisplay::widen_display()
+{
+    display_form_font_ = temperature_display_->font();
+    QWidget* panel = temperature_display_->parentWidget();
+    const QRect form_geometry = panel->geometry();
+    panel->setGeometry(widened_about_centre(form_geometry, display_panel_width));
+    temperature_display_->resize(display_panel_width, temperature_display_->height());
+    // The paused label keeps its place on screen.
+    paused_label_->move(paused_label_->pos() + QPoint(form_geometry.x() - panel->x(), 0));
+}
+
+// Spans the display's width at the paused label's height, since its texts
+// are longer than "Paused".
+void LiveDisplay::make_link_state_label()
+{
+    link_state_label_ = new QLabel(paused_label_->parentWidget());
+    link_state_label_->setObjectName(QStringLiteral("link_state_label"));
+    link_state_label_->setTextFormat(Qt::PlainText);
+    link_state_label_->setFont(paused_label_->font());
+    link_state_label_->setAlignment(Qt::AlignCenter);
+    const QRect paused_place = paused_label_->geometry();
+    link_state_label_->setGeometry(temperature_display_->x(), paused_place.y(), temperature_display_->width(),
+                                   paused_place.height());
+    QPalette palette = link_state_label_->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    link_state_label_->setPalette(palette);
+    link_state_label_->hide();
+}
+
+void LiveDisplay::reading_arrived(const QString& measurement_text, std::int64_t)
+{
+    update_temperature_display(measurement_text);
+}
+
+void LiveDisplay::update_temperature_display(const QString& temperature_c)
+{
+    latest_reading_ = temperature_c;
+    latest_reading_unit_index_ = temperature_unit_selection_->currentIndex();
+    // Most readings repeat the one shown: they need no frame, unless the
+    // display was emptied meanwhile.
+    if (latest_reading_ == shown_reading_ && latest_reading_unit_index_ == shown_reading_unit_index_
+        && temperature_display_->text() == shown_text_)
+        return;
+    frame_.request();
+}
+
+void LiveDisplay::show_latest_reading()
+{
+    const FittedDisplayText fitted =
+        fit_display_text(temperature_display_text(latest_reading_, latest_reading_unit_index_), display_form_font_,
+                         temperature_display_->contentsRect().width());
+    if (temperature_display_->font().pointSize() != fitted.point_size) {
+        QFont font = display_form_font_;
+        font.setPointSize(fitted.point_size);
+        temperature_display_->setFont(font);
+    }
+    temperature_display_->setText(fitted.text);
+    shown_reading_ = latest_reading_;
+    shown_reading_unit_index_ = latest_reading_unit_index_;
+    shown_text_ = fitted.text;
+}
+
+void LiveDisplay::link_lost()
+{
+    frame_.tick();  // the reading greyed is the last one read
+    show_link_state(QStringLiteral("Sensor disconnected"));
+}
+
+void LiveDisplay::show_link_state(const QString& text)
+{
+    sensor_away_ = true;
+    temperature_display_->setEnabled(false);
+    paused_label_->hide();
+    link_state_label_->setText(text);
+    link_state_label_->show();
+}
+
+void LiveDisplay::link_back()
+{
+    sensor_away_ = false;
+    link_state_label_->hide();
+    temperature_display_->setText(QString());
+    temperature_display_->setEnabled(true);
+}
+
+void LiveDisplay::show_paused(bool paused)
+{
+    paused_label_->setVisible(paused && !sensor_away_);
+}
+
+void LiveDisplay::empty()
+{
+    temperature_display_->setText(QString());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FramePacer.h"
+#include "ReadingSink.h"
+
+#include <QFont>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+
+// The window's live reading: the latest measurement text in the unit chosen
+// when it came, shown once a screen frame and shrunk to fit, with the
+// paused label and, while the sensor is away, the link's state. The widgets
+// belong to the window's form.
+class LiveDisplay final : public ReadingSink {
+public:
+    LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection);
+
+    // Where the paused label stands: says so while the sensor is away.
+    QLabel* link_state_label() const { return link_state_label_; }
+    // The display shows the latest reading once a screen frame; tests tick it.
+    FramePacer& frame() { return frame_; }
+
+    void update_temperature_display(const QString& temperature_c);
+    void reading_arrived(const QString& measurement_text, std::int64_t arrival_us) override;
+    // The last reading stays, greyed, so it is never taken for a live one.
+    void link_lost() override;
+    void link_back() override;
+    // Shown while the sensor is away, in the paused label's place.
+    void show_link_state(const QString& text);
+    // The paused label shows while paused, unless the sensor is away.
+    void show_paused(bool paused);
+    void empty();
+
+private:
+    void widen_display();
+    void make_link_state_label();
+    void show_latest_reading();
+
+    QLabel* temperature_display_;
+    QLabel* paused_label_;
+    const QComboBox* temperature_unit_selection_;
+    QLabel* link_state_label_ = nullptr;
+    bool sensor_away_ = false;
+    QFont display_form_font_;  // the display's own font, before any shrinking to fit
+
+    // The latest reading not yet shown, and the unit chosen when it came.
+    QString latest_reading_;
+    int latest_reading_unit_index_ = 0;
+    // The reading the display last showed, in which unit, and as what text.
+    QString shown_reading_;
+    int shown_reading_unit_index_ = 0;
+    QString shown_text_;
+    FramePacer frame_{[this] { show_latest_reading(); }};
+};

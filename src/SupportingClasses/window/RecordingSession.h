@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DevicePlatform.h"
+#include "ReadingSink.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class QwtPlot;
+class RecordingFunctions;
+class RecordingJournal;
+
+// The form's widgets that a recording shows, hides and reads.
+struct RecordingControls {
+    QwtPlot* graph;
+    QPushButton* begin_recording_button;
+    QPushButton* pause_button;
+    QPushButton* save_button;
+    QPushButton* clear_button;
+    const QComboBox* temperature_unit_selection;
+    const QComboBox* recording_interval_combo;
+    QLineEdit* custom_note_line_edit;
+};
+
+// One window's recording: starting, stopping and clearing it, its store
+// (RecordingFunctions) and crash-safe journal, how much of it the last save
+// holds, the save itself and the question asked before unsaved rows go.
+class RecordingSession final : public QObject, public ReadingSink {
+    Q_OBJECT
+public:
+    // The store is made with store_parent as its Qt parent; dialogs open over
+    // window. The widgets, the platform's clock and journals, and the window's
+    // serial number and port name (which follows the sensor across
+    // reconnects) must outlive the session.
+    RecordingSession(QObject* store_parent, QWidget* window, const RecordingControls& controls,
+                     const DevicePlatform& platform, const std::optional<QString>& serial_number,
+                     const QString& com_port);
+    // The store draws into the plot, so it goes before the window's form.
+    ~RecordingSession() override;
+
+    RecordingFunctions* recording_functions() const { return recording_functions_; }
+    const bool& active() const { return active_; }
+
+    // Starts a new recording, or stops the one running.
+    void start_or_stop();
+    // Drops the recording and its journal, and stops it if it runs.
+    void clear();
+    // True when a workbook was written.
+    bool save();
+    // Rows recorded since the recording started that no save holds yet.
+    bool has_unsaved_rows() const;
+    // Asks whether to save or discard a recording with unsaved rows (a
+    // save stops the recording first); true when the window may close.
+    bool settle_unsaved_recording();
+    // The window closes: a recording that was not saved keeps its journal
+    // for the next start.
+    void close();
+
+    void reading_arrived(const QString& measurement_text, std::int64_t arrival_us) override;
+    // The next recorded row starts a new stretch of the plot.
+    void link_lost() override;
+
+private:
+    void show_recording_widgets(bool shown);
+    void start_journal();
+    void write_to_journal(const std::function<void(RecordingJournal&)>& write);
+    void drop_journal();
+    void warn_memory_only(const QString& reason);
+
+    QWidget* window_;
+    const RecordingControls controls_;
+    const DevicePlatform& platform_;
+    const std::optional<QString>& serial_number_;
+    const QString& com_port_;
+    RecordingFunctions* recording_functions_;
+    bool active_ = false;
+    std::size_t saved_rows_ = 0;  // of the current recording, by the last save that succeeded
+    std::unique_ptr<RecordingJournal> journal_;
+    bool warned_memory_only_ = false;
+};
