@@ -2,6 +2,7 @@
 
 #include "COMportConnection.h"
 #include "CommandLine.h"
+#include "DescriptorLimit.h"
 #include "ExtensionIconStyle.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
@@ -20,6 +21,7 @@
 
 void prepare_qt_start()
 {
+    raise_descriptor_limit();
     if (running_os_kind() == OsKind::Posix)
         qputenv("QT_MAC_WANTS_LAYER", "1");
     Q_INIT_RESOURCE(resource);
@@ -77,7 +79,7 @@ int run_chooser(ChooseDevice& chooser, const JournalStore& journals)
     const TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::termination_requested, &chooser,
                      &ChooseDevice::end_keeping_recordings);
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &chooser, &ChooseDevice::end_keeping_recordings);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &chooser, &ChooseDevice::session_commits_data);
     QTimer::singleShot(0, &chooser, [&] {
         offer_orphaned_recordings(chooser.window.get(), journals, chooser.platform.os_kind, chooser.platform.clock);
     });

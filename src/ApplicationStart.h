@@ -6,7 +6,7 @@
 
 // The entry's steps before and after the application object exists, shared
 // with the start-up benchmark so both measure the same start.
-void prepare_qt_start();          // before the QApplication
+void prepare_qt_start();          // before the QApplication; raises the open-files limit
 void finish_application_setup();  // right after it
 ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clock);
 
@@ -16,7 +16,8 @@ QString default_journal_folder();
 // What the program does around its chooser once it is made: offers the
 // recordings that an earlier run left unsaved, ends on SIGTERM, SIGINT or
 // SIGHUP or at the session's end without asking (the journals of unsaved
-// recordings stay for the next start), and runs the event loop.
+// recordings stay for the next start), flushes the journals when the session
+// asks to save data, and runs the event loop.
 int run_chooser(ChooseDevice& chooser, const JournalStore& journals);
 
 // The program: answers the command line, prepares Qt, makes the chooser on the

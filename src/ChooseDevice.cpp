@@ -2,6 +2,7 @@
 
 #include "ChooserList.h"
 #include "DeviceWindow.h"
+#include "JournalStore.h"
 #include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
 
@@ -210,9 +211,12 @@ void ChooseDevice::device_selected()
     if (!item_data.canConvert<DeviceEntry>())
         return;
     const DeviceEntry device = item_data.value<DeviceEntry>();
+    if (refuse_window_without_descriptors(device))
+        return;
 
-    auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
-                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals});
+    auto* device_window =
+        new DeviceWindow(this, device.com_port, device.serial_number, app,
+                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
@@ -223,6 +227,28 @@ void ChooseDevice::device_selected()
     active_devices_dictionary_list.push_back({device.com_port, device_window, location});
     device_window->open_port();
     check_for_device_changes();
+}
+
+bool ChooseDevice::refuse_window_without_descriptors(const DeviceEntry& device)
+{
+    const DescriptorUse use = platform.descriptor_use();
+    if (has_descriptor_room(use, descriptors_per_window))
+        return false;
+    {
+        const QSignalBlocker blocker(devices_combo_box);
+        devices_combo_box->setCurrentIndex(0);
+    }
+    QMessageBox refusal(QMessageBox::Warning, QStringLiteral("Too Many Open Files"),
+                        QStringLiteral("No window was opened for %1.").arg(device.com_port), QMessageBox::Ok,
+                        window.get());
+    refusal.setTextFormat(Qt::PlainText);
+    refusal.setInformativeText(
+        QStringLiteral("Caldrix has %1 files open and the system lets it open %2; a sensor window needs a few more. "
+                       "Close a sensor window, or raise the limit of open files (ulimit -n) and start Caldrix again.")
+            .arg(use.open)
+            .arg(use.limit));
+    refusal.exec();
+    return true;
 }
 
 void ChooseDevice::device_closed_signal_received(const QString&)
@@ -244,6 +270,12 @@ void ChooseDevice::device_closed_signal_received(const QString&)
 
 bool ChooseDevice::eventFilter(QObject* watched, QEvent* event)
 {
+    // The session's quit would close each window in turn, and a device
+    // window with unsaved rows would ask, with no one left to answer.
+    if (watched == app && event->type() == QEvent::Quit) {
+        end_keeping_recordings();
+        return true;
+    }
     if (watched == window.get() && event->type() == QEvent::Close) {
         if (!closeEvent())
             event->ignore();
@@ -260,6 +292,17 @@ bool ChooseDevice::closeEvent()
 void ChooseDevice::end_keeping_recordings()
 {
     end_program(UnsavedRecordings::KeepJournals);
+}
+
+void ChooseDevice::session_commits_data()
+{
+    if (platform.journals)
+        platform.journals->flush_now();
+    // Watching the application's events costs a call per event, so only
+    // once a session's end may come.
+    if (!session_may_end_)
+        app->installEventFilter(this);
+    session_may_end_ = true;
 }
 
 bool ChooseDevice::end_program(UnsavedRecordings unsaved)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMportConnection.h"
+#include "DescriptorLimit.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
 #include "ReturningSensors.h"
@@ -29,6 +30,7 @@ struct ChooserPlatform {
     std::function<QSize()> available_screen_size;  // of the primary screen's available geometry
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
+    std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -81,11 +83,19 @@ public slots:
     // For a signal or the session's end: closes every window without asking;
     // the journals of unsaved recordings stay for the next start.
     void end_keeping_recordings();
+    // For the session manager's request to save data, which also comes for
+    // a checkpoint and for a logout another program may still cancel: flushes
+    // the journals and ends nothing, but the session's quit, should it
+    // follow, then ends keeping the recordings instead of asking.
+    void session_commits_data();
     void about_menu_button_pressed();
 
 private:
     enum class UnsavedRecordings { Ask, KeepJournals };
+    bool session_may_end_ = false;
     bool end_program(UnsavedRecordings unsaved);
+    // No window opens near the descriptor limit: the box says why instead.
+    bool refuse_window_without_descriptors(const DeviceEntry& device);
     QSize chooser_size() const;
     // The found sensors that belong to windows waiting for their sensor,
     // each with the index of its window's record.

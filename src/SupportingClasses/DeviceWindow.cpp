@@ -114,6 +114,11 @@ bool DeviceWindow::reconnect(const QString& port_name)
 {
     if (!waiting_for_sensor())
         return false;
+    // A reader started without a descriptor for its wake-up would end the program.
+    if (!has_descriptor_room(platform.descriptor_use(), descriptors_per_reader)) {
+        display_.show_link_state(QStringLiteral("Reconnecting\u2026 (too many open files)"));
+        return false;
+    }
     if (!link_.reconnect(port_name))
         return false;
     connect_reader_to_close();

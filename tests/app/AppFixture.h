@@ -60,7 +60,8 @@ protected:
                                        os,
                                        [this] { return screen; },
                                        [this](int status) { exit_statuses.push_back(status); },
-                                       journals.get()};
+                                       journals.get(),
+                                       [this] { return descriptor_use(); }};
         chooser = std::make_unique<ChooseDevice>(qApp, platform);
     }
 
@@ -117,6 +118,7 @@ protected:
     std::unique_ptr<JournalStore> journals =
         std::make_unique<JournalStore>(data_folder.filePath(QStringLiteral("recordings")));
     QSize screen{1920, 1040};
+    std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
     std::vector<int> exit_statuses;
     std::vector<std::unique_ptr<PtySensor>> sensors;
     std::unique_ptr<ChooseDevice> chooser;

@@ -336,4 +336,33 @@ TEST_F(ChooserTest, ChecksGoOnWhileTheAboutBoxIsOpen)
     EXPECT_EQ(list_items(), QStringList{QStringLiteral("Displaying Connected Device")});
 }
 
+// Near the descriptor limit no window opens, not even a lone sensor's: a
+// box says why, the sensor stays listed, and it opens once there is room.
+TEST_F(ChooserTest, NearTheDescriptorLimitAWindowIsRefusedWithABox)
+{
+    descriptor_use = [] { return DescriptorUse{21, 40}; };
+    PtySensor& sensor = plug_sensor(QStringLiteral("S1"));
+    start_chooser();
+    QStringList boxes;
+    ModalResponder responder([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        boxes << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') + box->informativeText();
+        box->accept();
+    });
+    chooser->check_for_device_changes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Too Many Open Files|No window was opened for %1.|Caldrix has 21 "
+                                                   "files open and the system lets it open 40;")
+                                        .arg(sensor.slave_path())))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(chooser->active_devices_dictionary_list.empty());
+    EXPECT_EQ(chooser->devices_combo_box->currentIndex(), 0);
+    EXPECT_EQ(list_items(), (QStringList{select_device, item_for(sensor, QStringLiteral("S1"))}));
+
+    descriptor_use = [] { return DescriptorUse{20, 40}; };
+    pick(item_for(sensor, QStringLiteral("S1")));
+    EXPECT_NE(window_for(sensor.slave_path()), nullptr);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
 }  // namespace

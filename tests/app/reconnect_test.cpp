@@ -380,4 +380,30 @@ TEST_F(ReconnectTest, ARecordingSurvivesAHundredUnplugCycles)
     EXPECT_EQ(saved, sent);
 }
 
+// A sensor that comes back while the program is near its descriptor limit is
+// not read yet (its reader needs one for its wake-up): the window says why,
+// keeps its recording, and reads again at a check that finds room.
+TEST_F(ReconnectTest, NearTheDescriptorLimitTheWindowSaysSoAndReadsAgainOnceThereIsRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(open_lone(QStringLiteral("first"), QStringLiteral("S1")));
+    ModalResponder no_box([](QWidget* modal) { modal->close(); });
+    window->begin_recording_button->click();
+    ASSERT_TRUE(send_and_record(window, *first, {QStringLiteral("20.5")}));
+    unplug(*first, port);
+    ASSERT_TRUE(waits(window));
+
+    PtySensor& back = plug_under(QStringLiteral("first"), QStringLiteral("S1"));
+    descriptor_use = [] { return DescriptorUse{23, 40}; };
+    chooser->check_for_device_changes();
+    expect_link_state(window, reconnecting + QStringLiteral(" (too many open files)"));
+    EXPECT_TRUE(window->record_active);
+
+    descriptor_use = current_descriptor_use;
+    chooser->check_for_device_changes();
+    expect_reading(window);
+    EXPECT_TRUE(send_and_record(window, back, {QStringLiteral("21.0")}));
+    EXPECT_EQ(rows(window), 2u);
+    EXPECT_EQ(no_box.seen, 0);
+}
+
 }  // namespace

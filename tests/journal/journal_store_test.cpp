@@ -169,6 +169,23 @@ TEST_F(JournalStoreTest, WrittenJournalsAreFlushed)
     EXPECT_GE(journal->sync_count(), 1);
 }
 
+// Before a possible end of the session, rows go to disk at once rather
+// than at the end of the period (an hour here).
+TEST_F(JournalStoreTest, AFlushNowDoesNotWaitForThePeriod)
+{
+    JournalStore store(folder, 1h);
+    auto journal = store.start(header(), QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (journal->sync_count() < 1 && waited.elapsed() < 20'000)
+        std::this_thread::yield();
+    journal->append(row(1));
+    store.flush_now();
+    while (journal->sync_count() < 2 && waited.elapsed() < 20'000)
+        std::this_thread::yield();
+    EXPECT_EQ(journal->sync_count(), 2);
+}
+
 TEST(JournalSyncPacing, FlushesAtOnceUnlessThatIsWithinAPeriodOfTheLast)
 {
     const steady_clock::time_point t0{};

@@ -26,8 +26,9 @@ UnreadableJournal move_aside(const QString& path, const QString& reason)
 
 }  // namespace
 
-JournalStore::JournalStore(QString folder)
+JournalStore::JournalStore(QString folder, std::chrono::steady_clock::duration sync_period)
     : folder_(std::move(folder))
+    , syncer_(sync_period)
 {
 }
 

@@ -34,7 +34,7 @@ struct OrphanScan {
 // a folder of their own, and the syncer that flushes them.
 class JournalStore {
 public:
-    explicit JournalStore(QString folder);
+    explicit JournalStore(QString folder, std::chrono::steady_clock::duration sync_period = std::chrono::seconds(1));
     ~JournalStore();
 
     const QString& folder() const { return folder_; }
@@ -45,6 +45,10 @@ public:
 
     // Claims every journal in the folder that no running program holds.
     OrphanScan find_orphans() const;
+
+    // Flushes every journal with rows not yet on disk, without waiting for
+    // the syncer's next round (the session may end soon).
+    void flush_now() { syncer_.flush_now(); }
 
     // Deletes a journal whose recording was saved or given up.
     static void discard(OrphanedJournal& journal);

@@ -45,6 +45,15 @@ void JournalSyncer::written(const std::shared_ptr<JournalFile>& file)
     wake_.notify_one();
 }
 
+void JournalSyncer::flush_now()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        flush_all_ = true;
+    }
+    wake_.notify_one();
+}
+
 void JournalSyncer::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -60,7 +69,7 @@ void JournalSyncer::run()
             }
             if (entry->second.dirty_since) {
                 const Clock::time_point at = next_sync(*entry->second.dirty_since, entry->second.last_sync, period_);
-                if (at <= now || stopping_) {
+                if (at <= now || stopping_ || flush_all_) {
                     due.push_back(std::move(file));
                     entry->second.dirty_since.reset();
                     entry->second.last_sync = now;
@@ -70,6 +79,7 @@ void JournalSyncer::run()
             }
             ++entry;
         }
+        flush_all_ = false;
         if (!due.empty()) {
             lock.unlock();
             for (const auto& file : due)

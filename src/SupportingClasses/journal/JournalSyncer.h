@@ -31,6 +31,9 @@ public:
 
     // Called after each write to file.
     void written(const std::shared_ptr<JournalFile>& file);
+    // Flushes every journal written since its last flush at once, without
+    // waiting out its period; returns without waiting for the flushes.
+    void flush_now();
 
 private:
     struct Entry {
@@ -45,6 +48,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::map<const JournalFile*, Entry> entries_;
+    bool flush_all_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DescriptorLimit.h"
 #include "Platform.h"
+
+#include <functional>
 
 class JournalStore;
 
@@ -10,4 +13,5 @@ struct DevicePlatform {
     const Clock& clock;
     OsKind os_kind;
     JournalStore* journals = nullptr;  // where recordings are journaled; none: memory only
+    std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
 };

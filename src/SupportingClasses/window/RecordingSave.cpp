@@ -11,18 +11,20 @@
 
 namespace {
 
-void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
+void tell_saved_with_note(QWidget* parent, const QString& note)
+{
+    QMessageBox notice(QMessageBox::Information, QStringLiteral("Recording Saved"), note, QMessageBox::Ok, parent);
+    notice.setTextFormat(Qt::PlainText);
+    notice.exec();
+}
+
+QString added_sheets_note(const SaveReport& report)
 {
     QStringList sheets;
     for (const std::string& sheet : report.added_sheets)
         sheets << QString::fromStdString(sheet);
-    QMessageBox notice(QMessageBox::Information, QStringLiteral("Recording Saved"),
-                       QStringLiteral("The recording has more rows than one sheet holds; it continues on the "
-                                      "sheets %1.")
-                           .arg(sheets.join(QStringLiteral(", "))),
-                       QMessageBox::Ok, parent);
-    notice.setTextFormat(Qt::PlainText);
-    notice.exec();
+    return QStringLiteral("The recording has more rows than one sheet holds; it continues on the sheets %1.")
+        .arg(sheets.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -63,7 +65,9 @@ std::optional<QString> write_recording(QWidget* parent, const RowSource& export_
         return QString::fromStdString(error.what());
     }
     if (!report.added_sheets.empty())
-        tell_about_added_sheets(parent, report);
+        tell_saved_with_note(parent, added_sheets_note(report));
+    if (report.folder_flush_note)
+        tell_saved_with_note(parent, QString::fromStdString(*report.folder_flush_note));
     return std::nullopt;
 }
 

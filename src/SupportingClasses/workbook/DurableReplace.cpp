@@ -40,10 +40,23 @@ private:
     int fd_;
 };
 
-void sync_path(const fs::path& path, int flags)
+int open_or_throw(const fs::path& path, int flags)
 {
-    const FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC));
-    if (file.get() < 0 || ::fsync(file.get()) != 0)
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category());
+    return fd;
+}
+
+// Flushed through a descriptor opened before the mode changes, so a mode
+// without read permission (0200) does not keep the flush from reopening it.
+void flush_with_mode_of(const fs::path& temporary, const fs::path& target)
+{
+    const FileDescriptor file(open_or_throw(temporary, O_RDONLY));
+    if (::fsync(file.get()) != 0)
+        throw std::system_error(errno, std::generic_category());
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(file.get(), existing.st_mode & 07777) != 0)
         throw std::system_error(errno, std::generic_category());
 }
 
@@ -73,13 +86,18 @@ fs::path temporary_beside(const fs::path& target)
     return target.parent_path() / name;
 }
 
-void commit_replacement(const fs::path& temporary, const fs::path& target, const std::string& shown_path)
+void flush_folder_to_disk(const fs::path& folder)
+{
+    const FileDescriptor handle(open_or_throw(folder, O_RDONLY | O_DIRECTORY));
+    if (::fsync(handle.get()) != 0)
+        throw std::system_error(errno, std::generic_category());
+}
+
+std::optional<std::string> commit_replacement(const fs::path& temporary, const fs::path& target,
+                                              const std::string& shown_path, const FolderFlush& flush_folder)
 {
     try {
-        struct stat existing;
-        if (::stat(target.c_str(), &existing) == 0 && ::chmod(temporary.c_str(), existing.st_mode & 07777) != 0)
-            throw std::system_error(errno, std::generic_category());
-        sync_path(temporary, O_RDONLY);
+        flush_with_mode_of(temporary, target);
         if (::rename(temporary.c_str(), target.c_str()) != 0)
             throw std::system_error(errno, std::generic_category());
     } catch (const std::system_error& error) {
@@ -87,12 +105,11 @@ void commit_replacement(const fs::path& temporary, const fs::path& target, const
         fs::remove(temporary, ignored);
         throw failure(shown_path, std::strerror(error.code().value()));
     }
-    // The new name is in place; only its lasting through a power cut is left.
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     try {
-        sync_path(folder, O_RDONLY | O_DIRECTORY);
+        flush_folder(target.has_parent_path() ? target.parent_path() : fs::path("."));
     } catch (const std::system_error& error) {
-        throw failure(shown_path,
-                      std::string("the folder could not be flushed to disk: ") + std::strerror(error.code().value()));
+        return "The file is saved, but its folder could not be flushed to disk ("
+            + std::string(std::strerror(error.code().value())) + "): a power cut soon after may still lose it.";
     }
+    return std::nullopt;
 }

@@ -142,12 +142,12 @@ public:
     }
 
     // libzip creates the temporary file only when everything was written.
-    void close(const std::list<SheetStream>& streams)
+    // Returns the note of a save whose folder could not be flushed.
+    std::optional<std::string> close(const std::list<SheetStream>& streams, const FolderFlush& flush_folder)
     {
         if (zip_close(target_.get()) == 0) {
             target_.release();
-            commit_replacement(temporary_, target_file_, path_);
-            return;
+            return commit_replacement(temporary_, target_file_, path_, flush_folder);
         }
         for (const SheetStream& stream : streams) {
             if (!stream.failure())
@@ -209,7 +209,7 @@ struct TemplateWorkbook::State {
 
     void plan_sheet(const EditedSheet& sheet, WorkbookParts& plan_parts, SavePlan& plan, SaveReport& report) const;
     std::vector<std::string> entry_names() const;
-    SaveReport save(const std::string& target) const;
+    SaveReport save(const std::string& target, const FolderFlush& flush_folder) const;
 };
 
 TemplateWorkbook::TemplateWorkbook(std::unique_ptr<State> state)
@@ -318,10 +318,10 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
     }
 }
 
-SaveReport TemplateWorkbook::save(const std::string& path)
+SaveReport TemplateWorkbook::save(const std::string& path, const FolderFlush& flush_folder)
 {
     try {
-        return state_->save(path);
+        return state_->save(path, flush_folder);
     } catch (const workbook_error&) {
         throw;
     } catch (const std::exception& failure) {
@@ -330,7 +330,7 @@ SaveReport TemplateWorkbook::save(const std::string& path)
     }
 }
 
-SaveReport TemplateWorkbook::State::save(const std::string& target) const
+SaveReport TemplateWorkbook::State::save(const std::string& target, const FolderFlush& flush_folder) const
 {
     const State& s = *this;
     // Sheets added for overflowing rows belong to this save only.
@@ -357,6 +357,6 @@ SaveReport TemplateWorkbook::State::save(const std::string& target) const
         const auto model = find_zip_entry(s.archive.get(), timestamp_from);
         writer.write(part.c_str(), plan.replaced.at(part), modified_time(s.archive.get(), model.value_or(0)));
     }
-    writer.close(plan.streams);
+    report.folder_flush_note = writer.close(plan.streams, flush_folder);
     return report;
 }

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "CellValue.h"
+#include "DurableReplace.h"
 #include "RowSource.h"
 #include "WorkbookError.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct SaveReport {
     std::size_t rows_written = 0;
-    std::vector<std::string> added_sheets;  // where rows went that one sheet could not hold, e.g. "TempData (2)"
+    std::vector<std::string> added_sheets;         // where rows went that one sheet could not hold, e.g. "TempData (2)"
+    std::optional<std::string> folder_flush_note;  // saved, but the folder's flush failed: why
 };
 
 // A copy of a template workbook being filled in: cells set, rows appended,
@@ -45,8 +48,10 @@ public:
     // over path, so a failed save or a power cut leaves no partial file and an
     // existing one untouched. A path that is a symbolic link is written
     // through to the link's target; the link stays. Throws workbook_error
-    // naming the file. The workbook can be saved again.
-    SaveReport save(const std::string& path);
+    // naming the file. Once the file is renamed into place the save stands,
+    // even when flushing its folder (flush_folder) failed. The workbook can
+    // be saved again.
+    SaveReport save(const std::string& path, const FolderFlush& flush_folder = flush_folder_to_disk);
 
 private:
     struct State;
