@@ -413,12 +413,15 @@ bool DeviceWindow::save_recording()
     if (!save_recording_with_dialog(device_window.get(), rows, serial_number, note, platform.os_kind, platform.clock))
         return false;
     saved_rows_ = rows.row_count();
+    if (journal_ && saved_rows_ > 0)  // so a crash from now on offers only the rows since
+        journal_->mark_saved(saved_rows_, recording_functions->current_recorded_data_list()[saved_rows_ - 1].time_us());
     return true;
 }
 
 void DeviceWindow::start_journal()
 {
-    drop_journal();  // the recording it kept was just replaced
+    drop_journal();               // the recording it kept was just replaced
+    warned_memory_only_ = false;  // each recording's own loss is told
     if (!platform.journals)
         return;
     try {
@@ -437,9 +440,7 @@ void DeviceWindow::write_to_journal(const std::function<void(RecordingJournal&)>
     write(*journal_);
     // The failed journal stays, so closing or clearing still removes it.
     if (journal_->failed())
-        QTimer::singleShot(0, this, [this, path = journal_->path()] {
-            warn_memory_only(QStringLiteral("Writing %1 failed (the disk may be full).").arg(path));
-        });
+        QTimer::singleShot(0, this, [this, reason = journal_->failure()] { warn_memory_only(reason); });
 }
 
 void DeviceWindow::drop_journal()

@@ -25,8 +25,10 @@ public:
     {
         if (size() >= wanted || ended_)
             return;
-        std::memmove(buffer_.data(), begin(), size());
-        stop_ = size();
+        const std::size_t kept = size();
+        if (kept > 0)
+            std::memmove(buffer_.data(), begin(), kept);
+        stop_ = kept;
         start_ = 0;
         buffer_.resize(std::max(buffer_.size(), std::max(wanted, chunk)));
         while (stop_ < wanted && !ended_) {
