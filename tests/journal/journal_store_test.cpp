@@ -4,6 +4,7 @@
 #include "RecordingJournal.h"
 #include "WaitUntil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,7 +120,8 @@ TEST_F(JournalStoreTest, OnlyJournalsWithUnsavedRowsAreOfferedOldestFirst)
 
 // A journal is made under a temporary name and locked before it has its
 // own, so a scan never sees it half made; one left so by a program that
-// ended meanwhile is removed, one still being made is left alone.
+// ended meanwhile is removed, one still being made (locked, or made a
+// moment ago) is left alone.
 TEST_F(JournalStoreTest, AJournalIsMadeUnderATemporaryNameAndNeverReplacesOne)
 {
     JournalStore store(folder);
@@ -133,13 +135,24 @@ TEST_F(JournalStoreTest, AJournalIsMadeUnderATemporaryNameAndNeverReplacesOne)
     EXPECT_EQ(files_in(folder), QStringList{QFileInfo(path).fileName()});
 
     const QString left_half_made = QDir(folder).filePath(QStringLiteral("recording-1-2-3.journal.new"));
-    QFile(left_half_made).open(QIODevice::WriteOnly);
+    QFile left(left_half_made);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    left.close();
+    const QString just_made = QDir(folder).filePath(QStringLiteral("recording-4-5-6.journal.new"));
+    QFile(just_made).open(QIODevice::WriteOnly);  // not yet locked by its maker
     const auto being_made =
         JournalFile::create(JournalFile::temporary_path(QDir(folder).filePath(QStringLiteral("b.journal"))), "x");
+    QFile being_made_file(being_made->path());  // an old one, but still locked
+    ASSERT_TRUE(being_made_file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        being_made_file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    being_made_file.close();
     const OrphanScan scan = store.find_orphans();
     EXPECT_EQ(scan.readable.size(), 1u);
     EXPECT_TRUE(scan.unreadable.empty());
     EXPECT_FALSE(QFile::exists(left_half_made));
+    EXPECT_TRUE(QFile::exists(just_made));
     EXPECT_TRUE(QFile::exists(being_made->path()));
 }
 

@@ -5,6 +5,7 @@
 #include "RecordingJournal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -37,11 +38,17 @@ std::optional<JournalSummary> read_through(const JournalFile& file,
         on_row);
 }
 
-// A journal made by a program that ended before it had its name holds no row.
+// A journal made by a program that ended before it had its name holds no
+// row. One being made now has that name for a moment only, and is not yet
+// locked in its first instant: so only a file a minute old goes.
 void remove_half_made(const QDir& folder)
 {
     const QString pattern = JournalFile::temporary_path(QLatin1Char('*') + journal_suffix);
-    for (const QString& name : folder.entryList({pattern}, QDir::Files)) {
+    const QDateTime a_minute_ago = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QFileInfo& half_made : folder.entryInfoList({pattern}, QDir::Files)) {
+        if (half_made.lastModified() > a_minute_ago)
+            continue;
+        const QString name = half_made.fileName();
         try {
             if (const std::shared_ptr<JournalFile> file = JournalFile::claim(folder.filePath(name)))
                 QFile::remove(file->path());
