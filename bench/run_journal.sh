@@ -16,7 +16,7 @@ cmake --build "$BUILD" --target journal_load week_journal recovery_startup -j2
 scratch="$(mktemp -d "${2:-/tmp}/journal-startup-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/empty"
-"$BUILD/bench/journal/week_journal" "$scratch/week/caldrix/recordings"
+"$BUILD/bench/journal/week_journal" "$scratch/week/recovery_startup/recordings"
 start() {  # data folder
   HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$1" \
     QT_QPA_PLATFORM=offscreen "$BUILD/bench/journal/recovery_startup" 2>/dev/null

@@ -2,12 +2,14 @@
 // when (from main) the chooser is first painted, the longest the GUI thread left a 5 ms
 // timer waiting from then until the offer of unsaved recordings showed (how
 // long the chooser could not answer), when the offer showed, and the peak
-// memory. With no journal it stops 1 s after the first paint.
+// memory. With no journal it stops 1 s after the first paint. The data
+// folder is $XDG_DATA_HOME/recovery_startup/recordings (the program's name).
 
 #include "ApplicationStart.h"
 #include "LoadMainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
@@ -19,8 +21,9 @@ namespace {
 
 class StartWatch final : public QObject {
 public:
-    explicit StartWatch(const QElapsedTimer& since_start)
+    StartWatch(const QElapsedTimer& since_start, bool journal_present)
         : since_start_(since_start)
+        , wait_ms_(journal_present ? 60'000 : 1000)
     {
         ticker_.setInterval(5);
         QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
@@ -43,7 +46,7 @@ private:
         longest_wait_ms_ = std::max(longest_wait_ms_, now - last_tick_ms_ - ticker_.interval());
         last_tick_ms_ = now;
         const bool offered = QApplication::activeModalWidget() != nullptr;
-        if (!offered && now - painted_ms_ < 1000)
+        if (!offered && now - painted_ms_ < wait_ms_)
             return;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -55,6 +58,7 @@ private:
     }
 
     const QElapsedTimer& since_start_;
+    const qint64 wait_ms_;
     QTimer ticker_;
     qint64 painted_ms_ = -1;
     qint64 last_tick_ms_ = 0;
@@ -68,7 +72,9 @@ int main(int argc, char** argv)
     QElapsedTimer since_start;
     since_start.start();
     return run_caldrix(argc, argv, [&](ChooseDevice& chooser) {
-        auto* watch = new StartWatch(since_start);
+        const bool journal_present =
+            !QDir(default_journal_folder()).entryList({QStringLiteral("*.journal")}, QDir::Files).isEmpty();
+        auto* watch = new StartWatch(since_start, journal_present);
         watch->setParent(chooser.window.get());
         chooser.window->installEventFilter(watch);
     });

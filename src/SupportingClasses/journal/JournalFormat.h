@@ -17,8 +17,8 @@
 // Each row stands on its own, so rows after a damaged frame keep their
 // times: its number in the recording and its time as the change from the
 // start time (both varints, the change zigzag coded, so a clock set back
-// costs nothing extra), and its °C value as the exact double: 21 bytes for
-// a row at 100 ms in the first hour. Its seconds since start are not stored:
+// costs nothing extra), and its °C value as the exact double: a row at
+// 100 ms takes 22 bytes in the first hour, 24 a week in. Its seconds since start are not stored:
 // they are made from its time and the start time, as the recording made them.
 
 struct JournalHeader {
