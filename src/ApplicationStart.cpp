@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 void prepare_qt_start()
 {
@@ -83,6 +85,8 @@ int run_chooser(ChooseDevice& chooser, const JournalStore& journals)
     // is a hundred megabytes); on a thread of its own the chooser answers
     // meanwhile. The offer comes once it is done, unless the program ended.
     std::thread scanning([&chooser, &journals] {
+        // On a busy machine the chooser's thread comes first.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         auto scan = std::make_shared<OrphanScan>(journals.find_orphans());
         QMetaObject::invokeMethod(
             &chooser,

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::size_t chunk = 1 << 20;
+constexpr std::size_t chunk = 64 * 1024;
 
 // A window onto the journal's bytes that slides forward as they are used.
 class ByteWindow {
