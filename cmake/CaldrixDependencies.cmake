@@ -1,6 +1,7 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Svg SerialPort DBus Test)
 find_package(pugixml REQUIRED)
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)  # the journal's checksums
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 

@@ -8,7 +8,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 RUN_PACKAGES=(
   cmake make g++ pkg-config
   qtbase5-dev libqt5svg5-dev libqt5svg5 libqt5serialport5-dev
-  libqwt-qt5-dev libzip-dev libpugixml-dev
+  libqwt-qt5-dev libzip-dev zlib1g-dev libpugixml-dev
 )
 # What the test run needs on top: test frameworks, an X server for
 # screenshots, a real spreadsheet program for round trips, clang for fuzzing,

@@ -16,8 +16,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStandardPaths>
-#include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 void prepare_qt_start()
 {
@@ -80,8 +83,22 @@ int run_chooser(ChooseDevice& chooser, const JournalStore& journals)
     QObject::connect(&termination, &TerminationSignals::termination_requested, &chooser,
                      &ChooseDevice::end_keeping_recordings);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &chooser, &ChooseDevice::session_commits_data);
-    QTimer::singleShot(0, &chooser, [&] {
-        offer_orphaned_recordings(chooser.window.get(), journals, chooser.platform.os_kind, chooser.platform.clock);
+    // The scan reads every journal left behind through once (a week of rows
+    // is a hundred megabytes); on a thread of its own the chooser answers
+    // meanwhile. The offer comes once it is done, unless the program ended.
+    std::thread scanning([&chooser, &journals] {
+        // On a busy machine the chooser's thread comes first.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        auto scan = std::make_shared<OrphanScan>(journals.find_orphans());
+        QMetaObject::invokeMethod(
+            &chooser,
+            [&chooser, scan] {
+                offer_orphaned_recordings(chooser.window.get(), std::move(*scan), chooser.platform.os_kind,
+                                          chooser.platform.clock);
+            },
+            Qt::QueuedConnection);
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    scanning.join();
+    return status;
 }

@@ -2,28 +2,53 @@
 
 #include "DeviceDictionary.h"
 #include "ExportRows.h"
+#include "JournalError.h"
 #include "JournalStore.h"
 #include "RecordingSave.h"
 
 #include <QDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 
-QString journal_summary(const JournalContents& contents)
+QString count_text(std::uint64_t count, const char* one, const char* many)
 {
-    QString text =
-        QStringLiteral("Serial Number: %1, started %2, %3 %4")
-            .arg(serial_number_text(contents.header.serial_number), local_time_text(contents.header.start_us))
-            .arg(contents.rows.size())
-            .arg(contents.rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
-    if (!contents.rows.empty())
-        text += QStringLiteral(", last reading %1").arg(contents.rows.back().time_text());
-    return text;
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString gap_text(const JournalGap& gap)
+{
+    const QString where = gap.last_time_before_us
+        ? QStringLiteral("after row %1 (%2)").arg(gap.rows_before).arg(local_time_text(*gap.last_time_before_us))
+        : QStringLiteral("before the first row");
+    if (gap.rows_lost == 0)
+        return QStringLiteral("damaged bytes skipped %1").arg(where);
+    return QStringLiteral("%1 lost %2").arg(count_text(gap.rows_lost, "row", "rows"), where);
+}
+
+QString journal_summary(const JournalSummary& summary)
+{
+    QStringList parts{QStringLiteral("Serial Number: %1, started %2, %3")
+                          .arg(serial_number_text(summary.header.serial_number),
+                               local_time_text(summary.header.start_us), count_text(summary.row_count, "row", "rows"))};
+    if (summary.last_row)
+        parts.back() += QStringLiteral(", last reading %1").arg(summary.last_row->time_text());
+    if (summary.saved_count > 0)
+        parts << QStringLiteral("saved up to %1, %2 since")
+                     .arg(local_time_text(summary.saved_until_us), count_text(summary.unsaved_count(), "row", "rows"));
+    for (const JournalGap& gap : summary.gaps)
+        parts << gap_text(gap);
+    if (summary.write_failure)
+        parts << QStringLiteral("writing stopped after the last row: %1").arg(*summary.write_failure);
+    return parts.join(QStringLiteral("\n"));
 }
 
 void tell_about_unreadable(QWidget* parent, const std::vector<UnreadableJournal>& unreadable)
@@ -42,6 +67,22 @@ void tell_about_unreadable(QWidget* parent, const std::vector<UnreadableJournal>
     notice.exec();
 }
 
+// The list scrolls once it would make the dialog taller than the screen.
+QScrollArea* scrolling(QWidget* list, QWidget* dialog)
+{
+    auto* area = new QScrollArea(dialog);
+    area->setObjectName(QStringLiteral("journal_list"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setWidget(list);
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    const int room = screen->availableGeometry().height() * 3 / 4;  // the rest: title, text, button
+    area->setMinimumWidth(list->sizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+    area->setMinimumHeight(std::min(list->sizeHint().height(), room));
+    return area;
+}
+
 class RecoveryDialog : public QDialog {
 public:
     RecoveryDialog(QWidget* parent, std::vector<OrphanedJournal> journals, OsKind os, const Clock& clock)
@@ -55,10 +96,12 @@ public:
         auto* intro = new QLabel(QStringLiteral("These recordings were not saved when Caldrix last ended."), this);
         intro->setTextFormat(Qt::PlainText);
         layout->addWidget(intro);
-        auto* grid = new QGridLayout;
-        layout->addLayout(grid);
+        auto* list = new QWidget;
+        auto* grid = new QGridLayout(list);
+        grid->setContentsMargins(0, 0, 0, 0);
         for (std::size_t i = 0; i < journals_.size(); ++i)
-            add_row(grid, static_cast<int>(i));
+            add_row(list, grid, static_cast<int>(i));
+        layout->addWidget(scrolling(list, this));
         auto* later = new QPushButton(QStringLiteral("Later"), this);
         later->setObjectName(QStringLiteral("later_button"));
         connect(later, &QPushButton::clicked, this, &QDialog::reject);
@@ -66,33 +109,48 @@ public:
     }
 
 private:
-    void add_row(QGridLayout* grid, int row)
+    void add_row(QWidget* list, QGridLayout* grid, int row)
     {
-        auto* summary = new QLabel(journal_summary(journals_[static_cast<std::size_t>(row)].contents), this);
+        OrphanedJournal& journal = journals_[static_cast<std::size_t>(row)];
+        auto* summary = new QLabel(journal_summary(journal.summary), list);
         summary->setTextFormat(Qt::PlainText);  // the serial number is the sensor's text
         summary->setObjectName(QStringLiteral("journal_summary_%1").arg(row));
-        auto* save = new QPushButton(QStringLiteral("Save\u2026"), this);
+        auto* save = new QPushButton(QStringLiteral("Save\u2026"), list);
         save->setObjectName(QStringLiteral("save_button_%1").arg(row));
-        auto* discard = new QPushButton(QStringLiteral("Discard"), this);
+        auto* discard = new QPushButton(QStringLiteral("Discard"), list);
         discard->setObjectName(QStringLiteral("discard_button_%1").arg(row));
         grid->addWidget(summary, row, 0);
-        grid->addWidget(save, row, 1);
-        grid->addWidget(discard, row, 2);
-        const auto settle = [this, save, discard, summary, row](const QString& outcome) {
-            JournalStore::discard(journals_[static_cast<std::size_t>(row)]);
+        grid->addWidget(save, row, 1, Qt::AlignTop);
+        grid->addWidget(discard, row, 2, Qt::AlignTop);
+        const auto settle = [this, save, discard, summary, &journal](const QString& outcome) {
+            const std::optional<UnreadableJournal> kept = JournalStore::settle(journal);
             save->setEnabled(false);
             discard->setEnabled(false);
-            summary->setText(summary->text() + QStringLiteral(": ") + outcome);
+            QString text = summary->text() + QStringLiteral("\n") + outcome;
+            if (kept)
+                text += QStringLiteral(", its journal kept as %1")
+                            .arg(kept->moved_to.isEmpty() ? kept->path : kept->moved_to);
+            summary->setText(text);
             if (++settled_ == journals_.size())
                 accept();
         };
-        connect(save, &QPushButton::clicked, this, [this, row, settle] {
-            const JournalContents& contents = journals_[static_cast<std::size_t>(row)].contents;
-            const ExportRows<std::vector<RecordedRow>> rows(contents.rows, QStringLiteral("Celcius"));
-            if (save_recording_with_dialog(this, rows, contents.header.serial_number, contents.note, os_, clock_))
-                settle(QStringLiteral("saved"));
+        connect(save, &QPushButton::clicked, this, [this, &journal, settle] {
+            std::vector<RecordedRow> rows;
+            try {
+                rows = JournalStore::read_rows(journal);
+            } catch (const journal_error& error) {
+                QMessageBox failure(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
+                                    QString::fromStdString(error.what()), QMessageBox::Ok, this);
+                failure.setTextFormat(Qt::PlainText);
+                failure.exec();
+                return;
+            }
+            const ExportRows<std::vector<RecordedRow>> export_rows(rows, QStringLiteral("Celcius"));
+            if (save_recording_with_dialog(this, export_rows, journal.summary.header.serial_number,
+                                           journal.summary.note, os_, clock_))
+                settle(QStringLiteral("Saved"));
         });
-        connect(discard, &QPushButton::clicked, this, [settle] { settle(QStringLiteral("discarded")); });
+        connect(discard, &QPushButton::clicked, this, [settle] { settle(QStringLiteral("Discarded")); });
     }
 
     std::vector<OrphanedJournal> journals_;
@@ -103,9 +161,8 @@ private:
 
 }  // namespace
 
-void offer_orphaned_recordings(QWidget* parent, const JournalStore& journals, OsKind os, const Clock& clock)
+void offer_orphaned_recordings(QWidget* parent, OrphanScan scan, OsKind os, const Clock& clock)
 {
-    OrphanScan scan = journals.find_orphans();
     if (!scan.unreadable.empty())
         tell_about_unreadable(parent, scan.unreadable);
     if (scan.readable.empty())

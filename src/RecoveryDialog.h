@@ -2,13 +2,13 @@
 
 #include "Platform.h"
 
-class JournalStore;
+struct OrphanScan;
 class QWidget;
 
-// Right after start: the recordings that an earlier run left unsaved (their
-// journals no running program holds) are offered in one dialog, each with
-// Save… (the usual save, in °C, with the journal's note) and Discard;
-// "Later" keeps the rest for the next start. Journals that cannot be read
-// are moved aside, and a message names them. With no journal it shows
-// nothing.
-void offer_orphaned_recordings(QWidget* parent, const JournalStore& journals, OsKind os, const Clock& clock);
+// After the start's scan (JournalStore::find_orphans, off the GUI thread):
+// the recordings that an earlier run left unsaved are offered in one dialog,
+// each with Save… (the usual save, in °C, with the journal's note; its rows
+// are read only then) and Discard; "Later" keeps the rest for the next
+// start. The journals that cannot be read were moved aside, and a message
+// names them. With nothing found it shows nothing.
+void offer_orphaned_recordings(QWidget* parent, OrphanScan scan, OsKind os, const Clock& clock);

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <csignal>
 #include <cstring>
 
@@ -79,7 +82,7 @@ protected:
     {
         start_chooser();
         ModalResponder responder(answer);
-        offer_orphaned_recordings(chooser->window.get(), *journals, OsKind::Posix, clock);
+        offer_orphaned_recordings(chooser->window.get(), journals->find_orphans(), OsKind::Posix, clock);
         return responder.seen;
     }
 
@@ -143,13 +146,13 @@ TEST_F(RecoveryTest, SigtermEndsWithStatusZeroAndKeepsTheJournal)
 
     const OrphanScan scan = journals->find_orphans();
     ASSERT_EQ(scan.readable.size(), 1u);
-    const JournalContents& contents = scan.readable[0].contents;
-    EXPECT_FALSE(contents.torn_tail);
-    ASSERT_GE(contents.rows.size(), printed.size());  // more: recorded, not yet printed when signalled
+    EXPECT_FALSE(scan.readable[0].summary.torn_tail);
+    const std::vector<RecordedRow> rows = JournalStore::read_rows(scan.readable[0]);
+    ASSERT_GE(rows.size(), printed.size());  // more: recorded, not yet printed when signalled
     for (std::size_t i = 0; i < printed.size(); ++i) {
-        EXPECT_EQ(contents.rows[i].time_us(), printed[i].time_us);
-        EXPECT_EQ(contents.rows[i].seconds_since_start(), printed[i].seconds_since_start);
-        EXPECT_EQ(contents.rows[i].celsius(), printed[i].celsius);
+        EXPECT_EQ(rows[i].time_us(), printed[i].time_us);
+        EXPECT_EQ(rows[i].seconds_since_start(), printed[i].seconds_since_start);
+        EXPECT_EQ(rows[i].celsius(), printed[i].celsius);
     }
 }
 
@@ -182,8 +185,91 @@ TEST_F(RecoveryTest, DiscardRemovesLaterKeepsAndAnUnreadableJournalIsMovedAsideB
 
     const OrphanScan left = journals->find_orphans();
     ASSERT_EQ(left.readable.size(), 1u);
-    EXPECT_EQ(left.readable[0].contents.header.serial_number, QStringLiteral("OLD-2"));
-    EXPECT_EQ(left.readable[0].contents.note, QStringLiteral("note"));
+    EXPECT_EQ(left.readable[0].summary.header.serial_number, QStringLiteral("OLD-2"));
+    EXPECT_EQ(left.readable[0].summary.note, QStringLiteral("note"));
+}
+
+// What the offer says of a recording saved before the crash, of one with a
+// damaged row inside and of one whose journal stopped at a failed write;
+// the damaged one, discarded, is kept aside under a name.
+TEST_F(RecoveryTest, TheOfferSaysWhatWasSavedLostOrNotWritten)
+{
+    const auto row = [&](int n) { return RecordedRow(clock.now_us() + n * 100'000, n / 10.0, 20.0 + n); };
+    const auto start = [&](const char* serial) {
+        return journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p")},
+                               QString());
+    };
+    {
+        auto saved = start("SAVED");
+        for (int n = 1; n <= 5; ++n)
+            saved->append(row(n));
+        saved->mark_saved(3, row(3).time_us());
+    }
+    QString damaged_path;
+    {
+        auto damaged = start("DAMAGED");
+        for (int n = 1; n <= 4; ++n)
+            damaged->append(row(n));
+        damaged_path = damaged->path();
+    }
+    QFile damaged_file(damaged_path);
+    ASSERT_TRUE(damaged_file.open(QIODevice::ReadWrite));
+    const int last_two = 2 * row_record(clock.now_us(), 3, row(4)).size();
+    ASSERT_TRUE(damaged_file.seek(damaged_file.size() - last_two + 2));
+    damaged_file.write("\xff\xff");  // inside the third row
+    damaged_file.close();
+    QString failed_path;
+    {
+        auto failed = start("FAILED");
+        failed->append(row(1));
+        failed_path = failed->path();
+    }
+    QFile failed_file(failed_path);
+    ASSERT_TRUE(failed_file.open(QIODevice::Append));
+    failed_file.write(failure_record(QStringLiteral("Could not write x: No space left on device")));
+    failed_file.close();
+
+    QStringList summaries;
+    offer([&](QWidget* modal) {
+        for (int i = 0; i < 3; ++i)
+            summaries << modal->findChild<QLabel*>(QStringLiteral("journal_summary_%1").arg(i))->text();
+        button(modal, QStringLiteral("discard_button_1"))->click();
+        button(modal, QStringLiteral("later_button"))->click();
+    });
+    ASSERT_EQ(summaries.size(), 3);
+    EXPECT_TRUE(
+        summaries[0].contains(QStringLiteral("\nsaved up to %1, 2 rows since").arg(local_time_text(row(3).time_us()))))
+        << summaries[0].toStdString();
+    EXPECT_TRUE(summaries[1].contains(QStringLiteral(", 3 rows, "))
+                && summaries[1].contains(
+                    QStringLiteral("\n1 row lost after row 2 (%1)").arg(local_time_text(row(2).time_us()))))
+        << summaries[1].toStdString();
+    EXPECT_TRUE(summaries[2].endsWith(
+        QStringLiteral("\nwriting stopped after the last row: Could not write x: No space left on device")))
+        << summaries[2].toStdString();
+    EXPECT_TRUE(QFile::exists(damaged_path + QStringLiteral(".unreadable")));
+    EXPECT_FALSE(QFile::exists(damaged_path));
+}
+
+// With more recordings than the screen has room for, the list scrolls and
+// the dialog, "Later" included, stays on the screen.
+TEST_F(RecoveryTest, ALongListScrollsWithinTheScreen)
+{
+    for (int i = 0; i < 40; ++i)
+        journals->start(JournalHeader{clock.now_us() + i, QStringLiteral("S%1").arg(i), QStringLiteral("p")}, QString())
+            ->append(RecordedRow(clock.now_us() + 200'000, 0.2, 21.5));
+    offer([&](QWidget* modal) {
+        const QRect room = modal->screen()->availableGeometry();
+        EXPECT_LE(modal->frameGeometry().height(), room.height());
+        const auto* list = modal->findChild<QScrollArea*>(QStringLiteral("journal_list"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+        QPushButton* later = button(modal, QStringLiteral("later_button"));
+        EXPECT_TRUE(later->isVisible());
+        EXPECT_TRUE(modal->rect().contains(later->geometry()));
+        later->click();
+    });
+    EXPECT_EQ(journals->find_orphans().readable.size(), 40u);
 }
 
 TEST_F(RecoveryTest, WithNoJournalNothingIsShown)

@@ -1,4 +1,4 @@
-#include "JournalFormat.h"
+#include "JournalBytes.h"
 #include "LoadMainWindow.h"
 #include "RecordingFunctions.h"
 #include "SaveFixture.h"
@@ -493,11 +493,11 @@ TEST_F(SaveTest, TheRecordingIsJournaledWhileItRuns)
     ASSERT_EQ(journal_files().size(), 1);
     QFile file(QDir(journal_folder()).filePath(journal_files()[0]));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto contents = read_journal(file.readAll());
+    const auto contents = read_journal_bytes(file.readAll());
     ASSERT_TRUE(contents);
-    EXPECT_EQ(contents->header.serial_number, QStringLiteral("SN<&>1"));
-    EXPECT_EQ(contents->header.com_port, window->com_port);
-    EXPECT_EQ(contents->note, QStringLiteral("oven <2>"));
+    EXPECT_EQ(contents->summary.header.serial_number, QStringLiteral("SN<&>1"));
+    EXPECT_EQ(contents->summary.header.com_port, window->com_port);
+    EXPECT_EQ(contents->summary.note, QStringLiteral("oven <2>"));
     const auto& rows = window->recording_functions->current_recorded_data_list();
     ASSERT_EQ(contents->rows.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -511,8 +511,8 @@ TEST_F(SaveTest, TheRecordingIsJournaledWhileItRuns)
 }
 
 // A data folder that cannot be made: the recording goes on in memory, with
-// one warning for the window however many recordings it makes.
-TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithOneWarning)
+// one warning for each recording.
+TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithAWarningEachRecording)
 {
     QFile in_the_way(data_folder.filePath(QStringLiteral("file")));
     ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
@@ -533,9 +533,10 @@ TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithOneWarning)
         box->accept();
     });
     record({QStringLiteral("20.0"), QStringLiteral("21.0")});
-    record({QStringLiteral("22.0")});
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].contains(journals->folder())) << warnings[0].toStdString();
+    record({QStringLiteral("22.0")});
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[1].contains(journals->folder())) << warnings[1].toStdString();
     EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 1u);
 }
 

@@ -1,7 +1,10 @@
 #include "JournalError.h"
+#include "JournalFile.h"
 #include "JournalStore.h"
 #include "RecordingJournal.h"
+#include "WaitUntil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,21 +66,26 @@ TEST_F(JournalStoreTest, ARunningJournalIsNeverTouchedAndIsFoundOnceItsProgramIs
     journal.reset();  // the window went without settling its recording: kept
     OrphanScan scan = JournalStore(folder).find_orphans();
     ASSERT_EQ(scan.readable.size(), 1u);
-    const JournalContents& contents = scan.readable[0].contents;
-    EXPECT_EQ(contents.header.serial_number, QStringLiteral("S1"));
-    EXPECT_EQ(contents.note, QStringLiteral("latest note"));
-    ASSERT_EQ(contents.rows.size(), 3u);
-    EXPECT_EQ(contents.rows[2].time_us(), row(3).time_us());
-    EXPECT_EQ(contents.rows[2].celsius(), row(3).celsius());
-    EXPECT_FALSE(contents.torn_tail);
+    const JournalSummary& summary = scan.readable[0].summary;
+    EXPECT_EQ(summary.header.serial_number, QStringLiteral("S1"));
+    EXPECT_EQ(summary.note, QStringLiteral("latest note"));
+    EXPECT_EQ(summary.row_count, 3u);
+    EXPECT_EQ(summary.last_row->time_us(), row(3).time_us());
+    EXPECT_FALSE(summary.torn_tail);
+    const std::vector<RecordedRow> rows = JournalStore::read_rows(scan.readable[0]);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].time_us(), row(3).time_us());
+    EXPECT_EQ(rows[2].celsius(), row(3).celsius());
 
     // Held while it is offered: a second scan does not offer it too.
     EXPECT_TRUE(JournalStore(folder).find_orphans().readable.empty());
-    JournalStore::discard(scan.readable[0]);
+    EXPECT_FALSE(JournalStore::settle(scan.readable[0]));
     EXPECT_TRUE(files_in(folder).isEmpty());
 }
 
-TEST_F(JournalStoreTest, RemovedJournalsLeaveNothingAndOrphansComeOldestFirst)
+// Orphans come oldest first; journals with nothing unsaved (no row, or
+// every row saved) go without a word; a save's mark tells what came since.
+TEST_F(JournalStoreTest, OnlyJournalsWithUnsavedRowsAreOfferedOldestFirst)
 {
     JournalStore store(folder);
     auto removed = store.start(header(), QString());
@@ -84,14 +93,99 @@ TEST_F(JournalStoreTest, RemovedJournalsLeaveNothingAndOrphansComeOldestFirst)
     removed->remove();
     JournalHeader later = header();
     later.start_us += 10'000'000;
-    store.start(later, QString());
-    store.start(header(), QString());
-    EXPECT_EQ(files_in(folder).size(), 2);
+    store.start(later, QString())->append(row(1));
+    {
+        auto saved_then_more = store.start(header(), QString());
+        for (int n = 1; n <= 5; ++n)
+            saved_then_more->append(row(n));
+        saved_then_more->mark_saved(3, row(3).time_us());
+    }
+    store.start(header(), QString());  // no row
+    {
+        auto all_saved = store.start(header(), QString());
+        all_saved->append(row(1));
+        all_saved->mark_saved(1, row(1).time_us());
+    }
+    EXPECT_EQ(files_in(folder).size(), 4);
 
     const OrphanScan scan = store.find_orphans();
     ASSERT_EQ(scan.readable.size(), 2u);
-    EXPECT_EQ(scan.readable[0].contents.header.start_us, start_us);
-    EXPECT_EQ(scan.readable[1].contents.header.start_us, later.start_us);
+    EXPECT_EQ(scan.readable[0].summary.header.start_us, start_us);
+    EXPECT_EQ(scan.readable[0].summary.saved_count, 3u);
+    EXPECT_EQ(scan.readable[0].summary.saved_until_us, row(3).time_us());
+    EXPECT_EQ(scan.readable[0].summary.unsaved_count(), 2u);
+    EXPECT_EQ(scan.readable[1].summary.header.start_us, later.start_us);
+    EXPECT_EQ(files_in(folder).size(), 2);
+}
+
+// A journal is made under a temporary name and locked before it has its
+// own, so a scan never sees it half made; one left so by a program that
+// ended meanwhile is removed, one still being made (locked, or made a
+// moment ago) is left alone.
+TEST_F(JournalStoreTest, AJournalIsMadeUnderATemporaryNameAndNeverReplacesOne)
+{
+    JournalStore store(folder);
+    auto journal = store.start(header(), QString());
+    journal->append(row(1));
+    const QString path = journal->path();
+    journal.reset();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".journal")));
+    EXPECT_EQ(files_in(folder), QStringList{QFileInfo(path).fileName()});
+    EXPECT_THROW(JournalFile::create(path, QByteArrayLiteral("x")), journal_error);
+    EXPECT_EQ(files_in(folder), QStringList{QFileInfo(path).fileName()});
+
+    const QString left_half_made = QDir(folder).filePath(QStringLiteral("recording-1-2-3.journal.new"));
+    QFile left(left_half_made);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    left.close();
+    const QString just_made = QDir(folder).filePath(QStringLiteral("recording-4-5-6.journal.new"));
+    QFile(just_made).open(QIODevice::WriteOnly);  // not yet locked by its maker
+    const auto being_made =
+        JournalFile::create(JournalFile::temporary_path(QDir(folder).filePath(QStringLiteral("b.journal"))), "x");
+    QFile being_made_file(being_made->path());  // an old one, but still locked
+    ASSERT_TRUE(being_made_file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        being_made_file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    being_made_file.close();
+    const OrphanScan scan = store.find_orphans();
+    EXPECT_EQ(scan.readable.size(), 1u);
+    EXPECT_TRUE(scan.unreadable.empty());
+    EXPECT_FALSE(QFile::exists(left_half_made));
+    EXPECT_TRUE(QFile::exists(just_made));
+    EXPECT_TRUE(QFile::exists(being_made->path()));
+}
+
+// Damage inside a journal: what can be read is offered, and settling it
+// keeps the journal aside under a name instead of deleting it.
+TEST_F(JournalStoreTest, AJournalNotReadWholeIsKeptAsideWhenSettled)
+{
+    JournalStore store(folder);
+    QString path;
+    {
+        auto journal = store.start(header(), QString());
+        for (int n = 1; n <= 3; ++n)
+            journal->append(row(n));
+        path = journal->path();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int second_row = bytes.size() - 2 * row_record(start_us, 1, row(2)).size();
+    bytes[second_row + 3] = static_cast<char>(bytes[second_row + 3] ^ 0x10);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    OrphanScan scan = store.find_orphans();
+    ASSERT_EQ(scan.readable.size(), 1u);
+    EXPECT_EQ(scan.readable[0].summary.row_count, 2u);
+    ASSERT_EQ(scan.readable[0].summary.gaps.size(), 1u);
+    EXPECT_EQ(scan.readable[0].summary.gaps[0].rows_lost, 1u);
+    const std::optional<UnreadableJournal> kept = JournalStore::settle(scan.readable[0]);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->moved_to, path + QStringLiteral(".unreadable"));
+    EXPECT_EQ(files_in(folder), QStringList{QFileInfo(kept->moved_to).fileName()});
 }
 
 TEST_F(JournalStoreTest, AFileThatIsNoJournalIsMovedAsideByName)
@@ -146,13 +240,31 @@ TEST_F(JournalStoreTest, AFailedWriteStopsTheJournalAndKeepsWhatItHolds)
         std::signal(SIGXFSZ, previous_handler);
     }
     EXPECT_TRUE(journal->failed());
-    journal->append(row(3));  // nothing more is written
+    journal->append(row(3));  // no row more is written, only why
     journal.reset();
 
     const OrphanScan scan = store.find_orphans();
     ASSERT_EQ(scan.readable.size(), 1u);
-    EXPECT_EQ(scan.readable[0].contents.rows.size(), 1u);
-    EXPECT_FALSE(scan.readable[0].contents.torn_tail);
+    EXPECT_EQ(scan.readable[0].summary.row_count, 1u);
+    EXPECT_FALSE(scan.readable[0].summary.torn_tail);
+    ASSERT_TRUE(scan.readable[0].summary.write_failure);
+    EXPECT_TRUE(scan.readable[0].summary.write_failure->startsWith(QStringLiteral("Could not write ")));
+}
+
+// A file whose flushes fail (a FIFO claimed as a journal: fdatasync says
+// EINVAL) fails its journal, and a failed flush is never counted as done.
+TEST_F(JournalStoreTest, AFailedFlushFailsTheJournal)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = QDir(folder).filePath(QStringLiteral("fifo.journal"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    JournalSyncer syncer;
+    RecordingJournal journal(JournalFile::claim(fifo), syncer, start_us);
+    journal.append(row(1));
+    EXPECT_TRUE(wait_until([&] { return journal.failed(); }));
+    EXPECT_EQ(journal.sync_count(), 0);
+    EXPECT_TRUE(journal.failure().startsWith(QStringLiteral("Could not flush ") + fifo))
+        << journal.failure().toStdString();
 }
 
 // Each row reaches the disk within one period of being written. Waits on

@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
-constexpr char magic[] = "CALDRIX-JOURNAL-1\n";
-constexpr std::size_t magic_size = sizeof(magic) - 1;
-
-enum class Kind : char { Header = 'H', Note = 'N', Row = 'R' };
+// No record is longer; a damaged length must not make a reader fetch more.
+constexpr std::uint64_t longest_text_payload = 256 * 1024;
+constexpr std::uint64_t longest_number_payload = 64;
+constexpr std::size_t longest_varint = 10;
 
 void put_varint(QByteArray& out, std::uint64_t value)
 {
@@ -43,7 +44,7 @@ void put_text(QByteArray& out, const QString& text)
     out.append(utf8);
 }
 
-QByteArray frame(Kind kind, const QByteArray& payload)
+QByteArray frame(JournalRecord kind, const QByteArray& payload)
 {
     QByteArray out;
     out.append(static_cast<char>(kind));
@@ -53,115 +54,32 @@ QByteArray frame(Kind kind, const QByteArray& payload)
     return out;
 }
 
-// Reads from a byte range; every read fails once the range runs out.
-class Cursor {
-public:
-    Cursor(const char* begin, const char* end)
-        : at_(begin)
-        , end_(end)
-    {
-    }
-
-    bool varint(std::uint64_t& value)
-    {
-        value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (at_ == end_)
-                return false;
-            const auto byte = static_cast<unsigned char>(*at_++);
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                return true;
-        }
-        return false;
-    }
-
-    template <typename T> bool fixed(T& value)
-    {
-        if (static_cast<std::size_t>(end_ - at_) < sizeof(T))
-            return false;
-        std::memcpy(&value, at_, sizeof(T));
-        at_ += sizeof(T);
-        return true;
-    }
-
-    bool text(QString& value)
-    {
-        std::uint64_t size = 0;
-        if (!varint(size) || size > static_cast<std::uint64_t>(end_ - at_))
-            return false;
-        value = QString::fromUtf8(at_, static_cast<int>(size));
-        at_ += size;
-        return true;
-    }
-
-    bool bytes(std::size_t size, const char*& start)
-    {
-        if (static_cast<std::size_t>(end_ - at_) < size)
-            return false;
-        start = at_;
-        at_ += size;
-        return true;
-    }
-
-    const char* position() const { return at_; }
-
-private:
-    const char* at_;
-    const char* end_;
-};
-
-struct Frame {
-    Kind kind;
-    Cursor payload;
-};
-
-// The next whole frame with a good checksum, or nothing.
-std::optional<Frame> next_frame(Cursor& cursor)
+std::optional<std::uint64_t> longest_payload(char kind)
 {
-    const char* start = cursor.position();
-    char kind = 0;
-    std::uint64_t size = 0;
-    const char* payload = nullptr;
-    std::uint32_t stored_crc = 0;
-    if (!cursor.fixed(kind) || !cursor.varint(size) || !cursor.bytes(static_cast<std::size_t>(size), payload))
-        return std::nullopt;
-    const std::size_t checked = static_cast<std::size_t>(cursor.position() - start);
-    if (!cursor.fixed(stored_crc) || stored_crc != crc32_of(start, checked))
-        return std::nullopt;
-    return Frame{static_cast<Kind>(kind), Cursor(payload, payload + size)};
-}
-
-bool read_header(Cursor payload, JournalHeader& header)
-{
-    char has_serial = 0;
-    QString serial;
-    if (!payload.fixed(header.start_us) || !payload.fixed(has_serial) || !payload.text(serial)
-        || !payload.text(header.com_port))
-        return false;
-    if (has_serial)
-        header.serial_number = serial;
-    return true;
+    switch (static_cast<JournalRecord>(kind)) {
+    case JournalRecord::Header:
+    case JournalRecord::Note:
+    case JournalRecord::Failed:
+        return longest_text_payload;
+    case JournalRecord::Row:
+    case JournalRecord::Saved:
+        return longest_number_payload;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::uint32_t crc32_of(const char* bytes, std::size_t size)
 {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> entries{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t value = i;
-            for (int bit = 0; bit < 8; ++bit)
-                value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-            entries[i] = value;
-        }
-        return entries;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), part);
+        bytes += part;
+        size -= part;
+    }
+    return static_cast<std::uint32_t>(crc);
 }
 
 QByteArray journal_opening(const JournalHeader& header, const QString& note)
@@ -171,51 +89,130 @@ QByteArray journal_opening(const JournalHeader& header, const QString& note)
     payload.append(header.serial_number ? '\1' : '\0');
     put_text(payload, header.serial_number.value_or(QString()));
     put_text(payload, header.com_port);
-    return QByteArray(magic, static_cast<int>(magic_size)) + frame(Kind::Header, payload) + note_record(note);
+    return QByteArray(journal_magic, static_cast<int>(journal_magic_size)) + frame(JournalRecord::Header, payload)
+        + note_record(note);
 }
 
 QByteArray note_record(const QString& note)
 {
     QByteArray payload;
     put_text(payload, note);
-    return frame(Kind::Note, payload);
+    return frame(JournalRecord::Note, payload);
 }
 
-QByteArray row_record(std::int64_t previous_time_us, const RecordedRow& row)
+QByteArray row_record(std::int64_t start_us, std::uint64_t index, const RecordedRow& row)
 {
     QByteArray payload;
-    put_varint(payload, zigzag(row.time_us() - previous_time_us));
+    put_varint(payload, index);
+    put_varint(payload, zigzag(row.time_us() - start_us));
     put_fixed(payload, row.celsius());
-    return frame(Kind::Row, payload);
+    return frame(JournalRecord::Row, payload);
 }
 
-std::optional<JournalContents> read_journal(const QByteArray& bytes)
+QByteArray saved_record(std::int64_t start_us, std::uint64_t row_count, std::int64_t last_saved_time_us)
 {
-    if (!bytes.startsWith(QByteArray::fromRawData(magic, static_cast<int>(magic_size))))
-        return std::nullopt;
-    Cursor cursor(bytes.constData() + magic_size, bytes.constData() + bytes.size());
-    JournalContents contents;
-    const std::optional<Frame> first = next_frame(cursor);
-    if (!first || first->kind != Kind::Header || !read_header(first->payload, contents.header))
-        return std::nullopt;
+    QByteArray payload;
+    put_varint(payload, row_count);
+    put_varint(payload, zigzag(last_saved_time_us - start_us));
+    return frame(JournalRecord::Saved, payload);
+}
 
-    std::int64_t previous_time_us = contents.header.start_us;
-    const char* whole_until = cursor.position();
-    while (std::optional<Frame> record = next_frame(cursor)) {
-        if (record->kind == Kind::Row) {
-            std::uint64_t step = 0;
-            double celsius = 0;
-            if (!record->payload.varint(step) || !record->payload.fixed(celsius))
-                break;
-            previous_time_us += unzigzag(step);
-            contents.rows.emplace_back(previous_time_us, seconds_between_us(contents.header.start_us, previous_time_us),
-                                       celsius);
-        } else if (record->kind == Kind::Note) {
-            if (!record->payload.text(contents.note))
-                break;
-        }
-        whole_until = cursor.position();
+QByteArray failure_record(const QString& reason)
+{
+    QByteArray payload;
+    put_text(payload, reason);
+    return frame(JournalRecord::Failed, payload);
+}
+
+bool RecordCursor::take(void* into, std::size_t size)
+{
+    if (static_cast<std::size_t>(end_ - at_) < size)
+        return false;
+    std::memcpy(into, at_, size);
+    at_ += size;
+    return true;
+}
+
+bool RecordCursor::varint(std::uint64_t& value)
+{
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (at_ == end_)
+            return false;
+        const auto byte = static_cast<unsigned char>(*at_++);
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return true;
     }
-    contents.torn_tail = whole_until != bytes.constData() + bytes.size();
-    return contents;
+    return false;
+}
+
+bool RecordCursor::fixed_int64(std::int64_t& value)
+{
+    return take(&value, sizeof(value));
+}
+
+bool RecordCursor::fixed_double(double& value)
+{
+    return take(&value, sizeof(value));
+}
+
+bool RecordCursor::fixed_uint32(std::uint32_t& value)
+{
+    return take(&value, sizeof(value));
+}
+
+bool RecordCursor::byte(char& value)
+{
+    return take(&value, sizeof(value));
+}
+
+bool RecordCursor::text(QString& value)
+{
+    std::uint64_t size = 0;
+    if (!varint(size) || size > static_cast<std::uint64_t>(end_ - at_))
+        return false;
+    value = QString::fromUtf8(at_, static_cast<int>(size));
+    at_ += size;
+    return true;
+}
+
+bool RecordCursor::time_after(std::int64_t start_us, std::int64_t& time_us)
+{
+    std::uint64_t change = 0;
+    return varint(change) && !__builtin_add_overflow(start_us, unzigzag(change), &time_us);
+}
+
+std::optional<RecordFrame> frame_at(const char* begin, const char* end, std::size_t& needed)
+{
+    needed = 1 + longest_varint;
+    RecordCursor cursor(begin, end);
+    char kind = 0;
+    std::uint64_t size = 0;
+    if (!cursor.byte(kind))
+        return std::nullopt;
+    const std::optional<std::uint64_t> longest = longest_payload(kind);
+    if (!longest) {
+        needed = 0;
+        return std::nullopt;
+    }
+    if (!cursor.varint(size)) {
+        const bool cut_short = static_cast<std::size_t>(end - begin) < needed;
+        needed = cut_short ? needed : 0;  // a varint too long is damage, not a short read
+        return std::nullopt;
+    }
+    if (size > *longest) {
+        needed = 0;
+        return std::nullopt;
+    }
+    const auto checked = static_cast<std::size_t>(cursor.position() - begin) + static_cast<std::size_t>(size);
+    needed = checked + sizeof(std::uint32_t);
+    std::uint32_t stored_crc = 0;
+    if (static_cast<std::size_t>(end - begin) < needed)
+        return std::nullopt;
+    RecordCursor crc_cursor(begin + checked, end);
+    crc_cursor.fixed_uint32(stored_crc);
+    if (stored_crc != crc32_of(begin, checked))
+        return std::nullopt;
+    return RecordFrame{static_cast<JournalRecord>(kind), RecordCursor(cursor.position(), begin + checked), needed};
 }

@@ -5,6 +5,7 @@
 #include "RecordingJournal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -22,6 +23,39 @@ UnreadableJournal move_aside(const QString& path, const QString& reason)
     if (QFile::rename(path, target))
         return {path, target, reason};
     return {path, QString(), reason + QStringLiteral(" It could not be moved aside either.")};
+}
+
+std::optional<JournalSummary> read_through(const JournalFile& file,
+                                           const std::function<void(const RecordedRow&)>& on_row = nullptr)
+{
+    std::int64_t offset = 0;
+    return read_journal(
+        [&](char* into, std::size_t most) {
+            const std::size_t got = file.read_at(offset, into, most);
+            offset += static_cast<std::int64_t>(got);
+            return got;
+        },
+        on_row);
+}
+
+// A journal made by a program that ended before it had its name holds no
+// row. One being made now has that name for a moment only, and is not yet
+// locked in its first instant: so only a file a minute old goes.
+void remove_half_made(const QDir& folder)
+{
+    const QString pattern = JournalFile::temporary_path(QLatin1Char('*') + journal_suffix);
+    const QDateTime a_minute_ago = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QFileInfo& half_made : folder.entryInfoList({pattern}, QDir::Files)) {
+        if (half_made.lastModified() > a_minute_ago)
+            continue;
+        const QString name = half_made.fileName();
+        try {
+            if (const std::shared_ptr<JournalFile> file = JournalFile::claim(folder.filePath(name)))
+                QFile::remove(file->path());
+        } catch (const journal_error&) {
+            // gone meanwhile, or not ours to open: left as it is
+        }
+    }
 }
 
 }  // namespace
@@ -43,48 +77,62 @@ std::unique_ptr<RecordingJournal> JournalStore::start(const JournalHeader& heade
                              .arg(QCoreApplication::applicationPid())
                              .arg(++started_)
         + journal_suffix;
-    std::shared_ptr<JournalFile> file = JournalFile::create(QDir(folder_).filePath(name));
-    auto journal = std::make_unique<RecordingJournal>(file, syncer_, header.start_us);
-    if (!file->append(journal_opening(header, note))) {
-        QFile::remove(file->path());
-        throw journal_error(QStringLiteral("Could not write %1.").arg(file->path()).toStdString());
-    }
+    std::shared_ptr<JournalFile> file =
+        JournalFile::create(QDir(folder_).filePath(name), journal_opening(header, note));
     syncer_.written(file);
-    return journal;
+    return std::make_unique<RecordingJournal>(file, syncer_, header.start_us);
 }
 
 OrphanScan JournalStore::find_orphans() const
 {
     OrphanScan scan;
     const QDir folder(folder_);
+    remove_half_made(folder);
     for (const QString& name : folder.entryList({QLatin1Char('*') + journal_suffix}, QDir::Files, QDir::Name)) {
         const QString path = folder.filePath(name);
         std::shared_ptr<JournalFile> file;
-        std::optional<JournalContents> contents;
+        std::optional<JournalSummary> summary;
         try {
             file = JournalFile::claim(path);
             if (!file)
                 continue;  // a running program's
-            contents = read_journal(file->read_all());
+            summary = read_through(*file);
         } catch (const journal_error& error) {
             scan.unreadable.push_back(move_aside(path, QString::fromStdString(error.what())));
             continue;
         }
-        if (!contents) {
+        if (!summary) {
             scan.unreadable.push_back(move_aside(path, QStringLiteral("It is not a recording journal.")));
             continue;
         }
-        scan.readable.push_back({std::move(file), std::move(*contents)});
+        OrphanedJournal journal{std::move(file), std::move(*summary)};
+        if (journal.summary.read_whole() && journal.summary.unsaved_count() == 0)
+            settle(journal);  // nothing to offer
+        else
+            scan.readable.push_back(std::move(journal));
     }
     std::stable_sort(scan.readable.begin(), scan.readable.end(), [](const auto& a, const auto& b) {
-        return a.contents.header.start_us < b.contents.header.start_us;
+        return a.summary.header.start_us < b.summary.header.start_us;
     });
     return scan;
 }
 
-void JournalStore::discard(OrphanedJournal& journal)
+std::vector<RecordedRow> JournalStore::read_rows(const OrphanedJournal& journal)
 {
-    QFile::remove(journal.file->path());
+    std::vector<RecordedRow> rows;
+    rows.reserve(journal.summary.row_count);
+    read_through(*journal.file, [&](const RecordedRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+std::optional<UnreadableJournal> JournalStore::settle(OrphanedJournal& journal)
+{
+    std::optional<UnreadableJournal> kept;
+    if (journal.summary.read_whole())
+        QFile::remove(journal.file->path());
+    else
+        kept = move_aside(journal.file->path(), QStringLiteral("Parts of it are damaged."));
     journal.file->close();
     journal.file.reset();
+    return kept;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JournalFormat.h"
+#include "JournalReader.h"
 #include "JournalSyncer.h"
 
 #include <QString>
@@ -14,7 +14,7 @@ class RecordingJournal;
 // the program that made it ended. Held (locked) until this object goes.
 struct OrphanedJournal {
     std::shared_ptr<JournalFile> file;
-    JournalContents contents;
+    JournalSummary summary;
 };
 
 // A file in the folder that is no journal, moved aside under moved_to (empty
@@ -43,15 +43,21 @@ public:
     // the folder or the file cannot be made.
     std::unique_ptr<RecordingJournal> start(const JournalHeader& header, const QString& note);
 
-    // Claims every journal in the folder that no running program holds.
+    // Claims every journal in the folder that no running program holds,
+    // reading each through once without keeping its rows. Journals that hold
+    // nothing unsaved are removed, as are journals left half made. Safe on
+    // any thread while the store starts journals on another.
     OrphanScan find_orphans() const;
 
     // Flushes every journal with rows not yet on disk, without waiting for
     // the syncer's next round (the session may end soon).
     void flush_now() { syncer_.flush_now(); }
 
-    // Deletes a journal whose recording was saved or given up.
-    static void discard(OrphanedJournal& journal);
+    // Every readable row of an orphaned journal; throws journal_error.
+    static std::vector<RecordedRow> read_rows(const OrphanedJournal& journal);
+    // Deletes a journal whose recording was saved or given up, unless it
+    // was not read whole: that one is moved aside, and where is returned.
+    static std::optional<UnreadableJournal> settle(OrphanedJournal& journal);
 
 private:
     QString folder_;

@@ -9,9 +9,10 @@
 class JournalFile;
 class JournalSyncer;
 
-// The journal of one running recording: its rows and its latest note, on
-// disk as they are recorded, flushed by the syncer. Once a write fails it
-// writes no more; the recording goes on in memory.
+// The journal of one running recording: its rows, its latest note and its
+// saves, on disk as they are recorded, flushed by the syncer. Once a write
+// or a flush fails it writes no more but a record saying so, as soon as it
+// can; the recording goes on in memory.
 class RecordingJournal {
 public:
     RecordingJournal(std::shared_ptr<JournalFile> file, JournalSyncer& syncer, std::int64_t start_us);
@@ -22,9 +23,13 @@ public:
 
     void append(const RecordedRow& row);
     void set_note(const QString& note);
-    bool failed() const { return failed_; }
+    // A save holds the first row_count rows, the last of them taken at last_saved_time_us.
+    void mark_saved(std::uint64_t row_count, std::int64_t last_saved_time_us);
+    // A write or a flush failed (the flush perhaps on the syncer's thread).
+    bool failed() const;
+    QString failure() const;  // why, as a user can read it
     // Deletes the journal: its recording was saved or given up. Nothing more
-    // is written, and path and sync_count are no longer asked.
+    // is written, and path, failure and sync_count are no longer asked.
     void remove();
 
     const QString& path() const;
@@ -35,6 +40,8 @@ private:
 
     std::shared_ptr<JournalFile> file_;
     JournalSyncer& syncer_;
-    std::int64_t previous_time_us_;
-    bool failed_ = false;
+    const std::int64_t start_us_;
+    std::uint64_t rows_ = 0;
+    bool stopped_ = false;
+    bool failure_noted_ = false;
 };

@@ -195,9 +195,13 @@ std::optional<QString> RecordingSession::write_workbook(const QString& save_loca
                           controls_.temperature_unit_selection->currentText());
     const std::optional<QString> failure = write_recording(
         window_, rows, serial_number_, controls_.custom_note_line_edit->text(), platform_.os_kind, save_location);
-    if (!failure)
-        saved_rows_ = rows.row_count();
-    return failure;
+    if (failure)
+        return failure;
+    saved_rows_ = rows.row_count();
+    if (journal_ && saved_rows_ > 0)  // so a crash from now on offers only the rows since
+        journal_->mark_saved(saved_rows_,
+                             recording_functions_->current_recorded_data_list()[saved_rows_ - 1].time_us());
+    return std::nullopt;
 }
 
 void RecordingSession::close()
@@ -209,7 +213,8 @@ void RecordingSession::close()
 
 void RecordingSession::start_journal()
 {
-    drop_journal();  // the recording it kept was just replaced
+    drop_journal();               // the recording it kept was just replaced
+    warned_memory_only_ = false;  // each recording's own loss is told
     if (!platform_.journals)
         return;
     try {
@@ -228,9 +233,7 @@ void RecordingSession::write_to_journal(const std::function<void(RecordingJourna
     write(*journal_);
     // The failed journal stays, so closing or clearing still removes it.
     if (journal_->failed())
-        QTimer::singleShot(0, this, [this, path = journal_->path()] {
-            warn_memory_only(QStringLiteral("Writing %1 failed (the disk may be full).").arg(path));
-        });
+        QTimer::singleShot(0, this, [this, reason = journal_->failure()] { warn_memory_only(reason); });
 }
 
 void RecordingSession::drop_journal()
