@@ -409,7 +409,8 @@ void DeviceWindow::save_data_to_excel()
 bool DeviceWindow::save_recording()
 {
     const QString note = custom_note_line_edit->text();
-    const ExportRows rows(recording_functions->current_recorded_data_list(), temperature_unit_selection->currentText());
+    const ExportRows rows(recording_functions->current_recorded_data_list(), temperature_unit_selection->currentText(),
+                          recording_functions->stretch_start_rows());
     if (!save_recording_with_dialog(device_window.get(), rows, serial_number, note, platform.os_kind, platform.clock))
         return false;
     saved_rows_ = rows.row_count();
