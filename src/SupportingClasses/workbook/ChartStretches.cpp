@@ -8,7 +8,8 @@
 
 namespace {
 
-// Excel takes no series range longer than this.
+// The longest series range Excel's chart formulas take; a longer one puts
+// the chart at risk there, so breaks beyond it are drawn joined.
 constexpr std::size_t longest_series_range = 255;
 
 struct Span {
