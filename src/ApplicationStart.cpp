@@ -12,6 +12,7 @@
 #include "RichTextHeights.h"
 #include "SysfsPortFacility.h"
 #include "TerminationSignals.h"
+#include "WindowSystemStart.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -48,17 +49,32 @@ ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clo
     return ChooserPlatform{ports, clock, running_os_kind(), primary_screen_available_size(), quit_application()};
 }
 
+std::unique_ptr<QApplication> start_application(int& argc, char** argv)
+{
+    const QStringList arguments = arguments_of(argc, argv);
+    const DisplayEnvironment environment = current_display_environment();
+    if (const std::optional<EarlyExit> exit = missing_display(arguments, environment)) {
+        print_early_exit(*exit, stdout, stderr);
+        return nullptr;
+    }
+    prepare_qt_start();
+    std::unique_ptr<QApplication> app;
+    {
+        const WindowSystemStartGuard guard(unreachable_display_line(arguments, environment));
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    finish_application_setup();
+    return app;
+}
+
 int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>& before_loop,
                 const SerialPortFacility* ports)
 {
-    if (const std::optional<EarlyExit> exit = early_exit(arguments_of(argc, argv), current_display_environment())) {
-        std::fputs(exit->standard_output.toLocal8Bit().constData(), stdout);
-        std::fputs(exit->standard_error.toLocal8Bit().constData(), stderr);
-        return exit->status;
-    }
-    prepare_qt_start();
-    QApplication app(argc, argv);
-    finish_application_setup();
+    if (const std::optional<EarlyExit> exit = answer_command_line(arguments_of(argc, argv)))
+        return print_early_exit(*exit, stdout, stderr);
+    const std::unique_ptr<QApplication> app = start_application(argc, argv);
+    if (!app)
+        return 1;
 
     const std::unique_ptr<SerialPortFacility> system_ports =
         ports ? nullptr : system_port_facility(COMportConnection::sensor_vid, COMportConnection::sensor_pid);
@@ -66,7 +82,7 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     JournalStore journals(default_journal_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
-    ChooseDevice chooser(&app, platform);
+    ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);
     return run_chooser(chooser, journals);

@@ -2,7 +2,9 @@
 
 #include "ChooseDevice.h"
 
+#include <QApplication>
 #include <functional>
+#include <memory>
 
 // The entry's steps before and after the application object exists, shared
 // with the start-up benchmark so both measure the same start.
@@ -19,6 +21,11 @@ QString default_journal_folder();
 // recordings stay for the next start), flushes the journals when the session
 // asks to save data, and runs the event loop.
 int run_chooser(ChooseDevice& chooser, const JournalStore& journals);
+
+// The application object, made from the command line. When the window system
+// cannot be opened, the process says so in one line and ends with status 1,
+// from inside when Qt finds it out; none when found out before, said already.
+std::unique_ptr<QApplication> start_application(int& argc, char** argv);
 
 // The program: answers the command line, prepares Qt, makes the chooser on the
 // running system and runs the event loop. before_loop, when given, sees the

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include <QByteArray>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -49,33 +51,43 @@ QString option_name(const QString& argument)
     return argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
 }
 
-EarlyExit usage_error(const QString& argument)
+EarlyExit usage_error(const QString& complaint, const QString& argument)
 {
-    return {1, QString(), QStringLiteral("caldrix: unknown option \"%1\"\n\n").arg(argument) + usage_text()};
+    return {1, QString(), QStringLiteral("caldrix: %1 \"%2\"\n\n").arg(complaint, argument) + usage_text()};
 }
 
-// The platform Qt will start with: the last -platform, else QT_QPA_PLATFORM,
-// else its default; "name:options" names the plugin before the colon. In a
-// Wayland session Qt may choose Wayland by itself, so no default is assumed.
+// The value of the last -name or --name option; empty when none is given.
+QString option_value(const QStringList& arguments, const QString& name)
+{
+    QString value;
+    for (int i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i].startsWith(QLatin1Char('-')) && option_name(arguments[i]) == name)
+            value = arguments[i + 1];
+    return value;
+}
+
+// The platform named on the command line, else by QT_QPA_PLATFORM.
+QString named_platform(const QStringList& arguments, const DisplayEnvironment& environment)
+{
+    const QString given = option_value(arguments, QStringLiteral("platform"));
+    return given.isEmpty() ? environment.qt_qpa_platform : given;
+}
+
+// The platform Qt will start with: the named one, else its default;
+// "name:options" names the plugin before the colon. In a Wayland session Qt
+// may choose Wayland by itself, so no default is assumed.
 QString chosen_platform(const QStringList& arguments, const DisplayEnvironment& environment)
 {
-    QString platform = environment.qt_qpa_platform;
+    QString platform = named_platform(arguments, environment);
     if (platform.isEmpty() && environment.wayland_display.isEmpty())
         platform = environment.default_platform;
-    for (int i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i].startsWith(QLatin1Char('-')) && option_name(arguments[i]) == QStringLiteral("platform"))
-            platform = arguments[i + 1];
     return platform.section(QLatin1Char(':'), 0, 0);
 }
 
-bool display_given(const QStringList& arguments, const DisplayEnvironment& environment)
+QString named_display(const QStringList& arguments, const DisplayEnvironment& environment)
 {
-    if (!environment.display.isEmpty())
-        return true;
-    for (int i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i].startsWith(QLatin1Char('-')) && option_name(arguments[i]) == QStringLiteral("display"))
-            return true;
-    return false;
+    const QString given = option_value(arguments, QStringLiteral("display"));
+    return given.isEmpty() ? environment.display : given;
 }
 
 }  // namespace
@@ -112,7 +124,7 @@ QString usage_text()
                           "Qt's standard options, such as -platform, -display and -style, apply too.\n");
 }
 
-std::optional<EarlyExit> early_exit(const QStringList& arguments, const DisplayEnvironment& environment)
+std::optional<EarlyExit> answer_command_line(const QStringList& arguments)
 {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -120,8 +132,14 @@ std::optional<EarlyExit> early_exit(const QStringList& arguments, const DisplayE
             return EarlyExit{0, usage_text(), QString()};
         if (argument == QStringLiteral("-v") || argument == QStringLiteral("--version"))
             return EarlyExit{0, QStringLiteral("caldrix " CALDRIX_VERSION "\n"), QString()};
+        if (argument == QStringLiteral("--")) {
+            // The options end here; the program takes no other arguments.
+            if (i + 1 < arguments.size())
+                return usage_error(QStringLiteral("unexpected argument"), arguments[i + 1]);
+            break;
+        }
         if (!argument.startsWith(QLatin1Char('-')) || argument == QStringLiteral("-"))
-            continue;  // not an option; Qt passes it by
+            return usage_error(QStringLiteral("unexpected argument"), argument);
         const QString name = option_name(argument);
         if (qt_options_with_value.contains(name)) {
             ++i;  // its value, whatever it looks like
@@ -129,14 +147,46 @@ std::optional<EarlyExit> early_exit(const QStringList& arguments, const DisplayE
         }
         if (qt_flags.contains(name) || qt_options_with_joined_value.contains(name.section(QLatin1Char('='), 0, 0)))
             continue;
-        return usage_error(argument);
-    }
-
-    // Qt aborts when the X11 platform finds no display; say so in one line instead.
-    if (chosen_platform(arguments, environment) == QStringLiteral("xcb") && !display_given(arguments, environment)) {
-        return EarlyExit{1, QString(),
-                         QStringLiteral("caldrix: no display to open a window on (DISPLAY is not set); start it in a "
-                                        "desktop session, or without a screen under xvfb-run.\n")};
+        return usage_error(QStringLiteral("unknown option"), argument);
     }
     return std::nullopt;
+}
+
+std::optional<EarlyExit> missing_display(const QStringList& arguments, const DisplayEnvironment& environment)
+{
+    if (chosen_platform(arguments, environment) != QStringLiteral("xcb")
+        || !named_display(arguments, environment).isEmpty())
+        return std::nullopt;
+    return EarlyExit{1, QString(),
+                     QStringLiteral("caldrix: no display to open a window on (DISPLAY is not set); start it in a "
+                                    "desktop session, or without a screen under xvfb-run.\n")};
+}
+
+QString unreachable_display_line(const QStringList& arguments, const DisplayEnvironment& environment)
+{
+    QStringList tried;
+    const QString platform = named_platform(arguments, environment);
+    if (!platform.isEmpty())
+        tried << QStringLiteral("platform \"%1\"").arg(platform);
+    const QString display = named_display(arguments, environment);
+    if (!display.isEmpty())
+        tried << QStringLiteral("display \"%1\"").arg(display);
+    if (!environment.wayland_display.isEmpty())
+        tried << QStringLiteral("Wayland display \"%1\"").arg(environment.wayland_display);
+    return QStringLiteral("caldrix: cannot open a window (%1); start it in a desktop session, or without a screen "
+                          "under xvfb-run.\n")
+        .arg(tried.isEmpty() ? QStringLiteral("no display is set") : tried.join(QStringLiteral(", ")));
+}
+
+int print_early_exit(const EarlyExit& exit, std::FILE* out, std::FILE* err)
+{
+    int status = exit.status;
+    // A full disk or a closed file would lose the answer silently.
+    if (std::fputs(exit.standard_output.toLocal8Bit().constData(), out) < 0 || std::fflush(out) != 0) {
+        std::fprintf(err, "caldrix: cannot write to standard output: %s\n", std::strerror(errno));
+        status = 1;
+    }
+    std::fputs(exit.standard_error.toLocal8Bit().constData(), err);
+    std::fflush(err);
+    return status;
 }

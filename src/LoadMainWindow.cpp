@@ -1,5 +1,6 @@
 #include "LoadMainWindow.h"
 
+#include "FormScale.h"
 #include "ResourceImages.h"
 
 // The icon and the logo are set here rather than in the form, so they are
@@ -9,4 +10,5 @@ LoadMainWindow::LoadMainWindow()
     ui.setupUi(this);
     setWindowIcon(product_icon());
     ui.label_2->setPixmap(png_resource(QStringLiteral(":/logo/Qorin_Logo_Transparent_TextRemoved_smaller.png")));
+    scale_form(*this, form_scale_for(logicalDpiY(), font().pointSizeF()));
 }

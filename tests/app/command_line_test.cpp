@@ -4,11 +4,21 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 const DisplayEnvironment x11_desktop{QString(), QStringLiteral(":0"), QString(), QStringLiteral("xcb")};
 const DisplayEnvironment x11_without_display{QString(), QString(), QString(), QStringLiteral("xcb")};
 const DisplayEnvironment wayland_only{QString(), QString(), QStringLiteral("wayland-0"), QStringLiteral("xcb")};
+
+// What the program does before Qt starts: answer the command line, then look for a display.
+std::optional<EarlyExit> early_exit(const QStringList& arguments, const DisplayEnvironment& environment)
+{
+    if (std::optional<EarlyExit> answer = answer_command_line(arguments))
+        return answer;
+    return missing_display(arguments, environment);
+}
 
 struct Case {
     QStringList arguments;  // after the program name
@@ -17,7 +27,7 @@ struct Case {
     QString shown;              // a part of what it prints
 };
 
-TEST(CommandLineTest, AnswersHelpVersionUnknownOptionsAndAMissingDisplayBeforeQtStarts)
+TEST(CommandLineTest, AnswersHelpVersionStrayArgumentsAndAMissingDisplayBeforeQtStarts)
 {
     const QString help = QStringLiteral("Usage: caldrix [options]");
     const QString no_display = QStringLiteral("no display");
@@ -36,7 +46,16 @@ TEST(CommandLineTest, AnswersHelpVersionUnknownOptionsAndAMissingDisplayBeforeQt
          {}},
         {{QStringLiteral("--style=fusion"), QStringLiteral("-qmljsdebugger=port:1234")}, x11_desktop, std::nullopt, {}},
         {{QStringLiteral("-title"), QStringLiteral("--help")}, x11_desktop, std::nullopt, {}},
-        {{QStringLiteral("recording.xlsx")}, x11_desktop, std::nullopt, {}},
+        // No arguments but options; "--" ends them.
+        {{QStringLiteral("recording.xlsx")}, x11_desktop, 1, QStringLiteral("unexpected argument \"recording.xlsx\"")},
+        {{QStringLiteral("-")}, x11_desktop, 1, help},
+        {{QStringLiteral("--")}, x11_desktop, std::nullopt, {}},
+        {{QStringLiteral("-reverse"), QStringLiteral("--")}, x11_desktop, std::nullopt, {}},
+        {{QStringLiteral("--"), QStringLiteral("--help")},
+         x11_desktop,
+         1,
+         QStringLiteral("unexpected argument \"--help\"")},
+        {{QStringLiteral("--"), QStringLiteral("foo")}, x11_desktop, 1, help},
         // Whether a window system can open.
         {{}, x11_without_display, 1, no_display},
         {{}, {QStringLiteral("xcb:nograb"), QString(), QString(), QStringLiteral("xcb")}, 1, no_display},
@@ -70,7 +89,22 @@ TEST(CommandLineTest, AnswersHelpVersionUnknownOptionsAndAMissingDisplayBeforeQt
     }
 }
 
-// The real program, started as a user would on a machine without a display.
+TEST(CommandLineTest, TheLineForAnUnreachableDisplayNamesWhatWasTried)
+{
+    const QStringList bare{QStringLiteral("caldrix")};
+    EXPECT_TRUE(unreachable_display_line(bare, x11_desktop).contains(QStringLiteral("(display \":0\")")));
+    EXPECT_TRUE(
+        unreachable_display_line(bare + QStringList{QStringLiteral("-display"), QStringLiteral(":97")}, x11_desktop)
+            .contains(QStringLiteral("(display \":97\")")));
+    EXPECT_TRUE(unreachable_display_line(bare, {QStringLiteral("wayland"), QString(), QStringLiteral("w-1"), {}})
+                    .contains(QStringLiteral("(platform \"wayland\", Wayland display \"w-1\")")));
+    const QString line = unreachable_display_line(bare, {});
+    EXPECT_TRUE(line.contains(QStringLiteral("no display is set")));
+    EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(line.endsWith(QLatin1Char('\n')));
+}
+
+// The real programs, started as a user would.
 struct ProgramRun {
     int status;
     QProcess::ExitStatus exit;
@@ -78,41 +112,94 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun run_caldrix(const QStringList& arguments)
+struct Start {
+    QStringList arguments;
+    std::map<QString, QString> environment;  // an empty value removes the variable
+    QString output_file = QString();         // standard output goes here when given
+    QString binary = QStringLiteral(CALDRIX_BINARY);
+};
+
+ProgramRun run(const Start& start)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const auto& [name, value] : start.environment) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CALDRIX_BINARY), arguments);
+    if (!start.output_file.isEmpty())
+        process.setStandardOutputFile(start.output_file);
+    process.start(start.binary, start.arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), process.exitStatus(), QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-TEST(CommandLineTest, TheProgramWithoutADisplayEndsWithOneLineAndHelpStillWorks)
+TEST(CommandLineTest, EveryDisplayThatCannotBeReachedEndsWithOneLineAndStatusOne)
 {
-    const ProgramRun bare = run_caldrix({});
-    EXPECT_EQ(bare.exit, QProcess::NormalExit);
-    EXPECT_EQ(bare.status, 1);
-    EXPECT_TRUE(bare.err.startsWith(QStringLiteral("caldrix: no display"))) << bare.err.toStdString();
-    EXPECT_EQ(bare.err.count(QLatin1Char('\n')), 1) << bare.err.toStdString();
+    const QString unreachable = QStringLiteral("caldrix: cannot open a window (");
+    const QString missing = QStringLiteral("caldrix: no display");
+    const QString none;
+    struct Unreachable {
+        Start start;
+        QString line_start;
+    };
+    const std::vector<Unreachable> cases = {
+        {{{}, {}}, missing},
+        {{{}, {{QStringLiteral("DISPLAY"), none}}}, missing},
+        {{{}, {{QStringLiteral("DISPLAY"), QStringLiteral(":97")}}}, unreachable},
+        {{{QStringLiteral("-display"), QStringLiteral(":97")}, {}}, unreachable},
+        // A Wayland socket left behind: Qt falls back to X11, which has no display.
+        {{{},
+          {{QStringLiteral("QT_QPA_PLATFORM"), none}, {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("dead-0")}}},
+         unreachable},
+        {{{},
+          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
+           {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("dead-0")}}},
+         unreachable},
+        {{{}, {{QStringLiteral("DISPLAY"), QStringLiteral(":97")}}, {}, QStringLiteral(CALDRIX_DEMO_BINARY)},
+         unreachable},
+        {{{}, {}, {}, QStringLiteral(CALDRIX_DEMO_BINARY)}, missing},
+    };
+    for (const Unreachable& c : cases) {
+        SCOPED_TRACE((c.start.binary + QLatin1Char(' ') + c.start.arguments.join(QLatin1Char(' '))).toStdString());
+        const ProgramRun ran = run(c.start);
+        EXPECT_EQ(ran.exit, QProcess::NormalExit);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_TRUE(ran.err.startsWith(c.line_start)) << ran.err.toStdString();
+        EXPECT_EQ(ran.err.count(QLatin1Char('\n')), 1) << ran.err.toStdString();
+        EXPECT_TRUE(ran.out.isEmpty());
+    }
+}
 
-    const ProgramRun help = run_caldrix({QStringLiteral("--help")});
+TEST(CommandLineTest, TheProgramAnswersHelpAndVersionAndAFailedWriteOfTheAnswerIsAnError)
+{
+    const ProgramRun help = run({{QStringLiteral("--help")}, {}});
     EXPECT_EQ(help.exit, QProcess::NormalExit);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage_text());
     EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
 
-    const ProgramRun version = run_caldrix({QStringLiteral("--version")});
+    const ProgramRun version = run({{QStringLiteral("--version")}, {}});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QStringLiteral("caldrix " CALDRIX_VERSION "\n"));
 
-    const ProgramRun unknown = run_caldrix({QStringLiteral("--frobnicate")});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_TRUE(unknown.err.contains(usage_text()));
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-v")}) {
+        const ProgramRun full = run({{option}, {}, QStringLiteral("/dev/full")});
+        EXPECT_EQ(full.status, 1) << option.toStdString();
+        EXPECT_TRUE(full.err.startsWith(QStringLiteral("caldrix: cannot write to standard output: ")))
+            << full.err.toStdString();
+    }
+
+    const ProgramRun stray = run({{QStringLiteral("--"), QStringLiteral("foo")}, {}});
+    EXPECT_EQ(stray.status, 1);
+    EXPECT_TRUE(stray.err.contains(usage_text()));
 }
 
 }  // namespace

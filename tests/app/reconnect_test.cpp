@@ -1,9 +1,8 @@
 #include "AppFixture.h"
 #include "ChooserList.h"
-#include "ExportRows.h"
 #include "ListenThread.h"
 #include "RecordingFunctions.h"
-#include "RecordingSave.h"
+#include "SaveFixture.h"
 #include "XlsxReader.h"
 
 #include <QFile>
@@ -367,17 +366,39 @@ TEST_F(ReconnectTest, ARecordingSurvivesAHundredUnplugCycles)
     }
     EXPECT_EQ(window->recording_functions->stretch_start_rows().size(), static_cast<std::size_t>(cycles));
 
+    // Saved as the user saves: the template is found from the working folder.
     const QString target = names.filePath(QStringLiteral("cycles.xlsx"));
-    write_to_excel_from_template(
-        qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/Assets/ExcelTemplate.xlsx"),
-        window->serial_number,
-        ExportRows(window->recording_functions->current_recorded_data_list(), QStringLiteral("Celcius")), target,
-        QString());
-    const auto cells = XlsxReader(target.toStdString()).cells("TempData");
+    const QString working_folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("CALDRIX_SOURCE_DIR")));
+    {
+        ModalResponder dialog([&](QWidget* modal) {
+            if (auto* file_dialog = qobject_cast<QFileDialog*>(modal))
+                answer_file_dialog(file_dialog, target);
+            else
+                modal->close();
+        });
+        window->save_button->click();
+    }
+    QDir::setCurrent(working_folder);
+    const XlsxReader workbook(target.toStdString());
+    const auto cells = workbook.cells("TempData");
     std::vector<double> saved;
     for (std::size_t row = 3; cells.count("C" + std::to_string(row)) > 0; ++row)
         saved.push_back(std::get<double>(cells.at("C" + std::to_string(row)).value));
     EXPECT_EQ(saved, sent);
+    // The chart breaks after each stretch, as many times as Excel can read.
+    const auto series = workbook.chart_series();
+    ASSERT_EQ(series.size(), 1u);
+    ASSERT_EQ(series[0].formulas.size(), 2u);
+    for (const std::string column : {"B", "C"}) {
+        const std::string& formula = series[0].formulas[column == "B" ? 0 : 1];
+        const std::string area = "TempData!$" + column + "$";
+        EXPECT_EQ(
+            formula.rfind("(" + area + "3:$" + column + "$7,TempData!$E$1048576," + area + "8:$" + column + "$12,", 0),
+            0u)
+            << formula;
+        EXPECT_LE(formula.size(), 255u);
+    }
 }
 
 // A sensor that comes back while the program is near its descriptor limit is

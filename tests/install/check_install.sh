@@ -101,8 +101,8 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES "SENSOR ACC
 done
 grep -q '^ *caldrix - ' <<<"$rendered" || fail "caldrix.1 has no whatis line \"caldrix - ...\""
 # shellcheck disable=SC2088 # the page names these paths with a literal tilde
-for text in --help --version /usr/share/caldrix/Assets/ExcelTemplate.xlsx \
-    '~/Desktop/Temp-Recording--' '~/.local/share/caldrix/recordings/' "/usr/lib/udev/rules.d/$rule_name" \
+for text in '-h, --help' '-v, --version' /usr/share/caldrix/Assets/ExcelTemplate.xlsx \
+    '<desktop folder>/Temp-Recording--' '~/.config/user-dirs.dirs' '~/.local/share/caldrix/recordings/' "/usr/lib/udev/rules.d/$rule_name" \
     "Caldrix $version"; do
     grep -qF -- "$text" <<<"$rendered" || fail "caldrix.1 does not mention $text"
 done

@@ -64,6 +64,20 @@ TEST(ExportRowsTest, RowsInTheUnitChosenAtSavingAndOnlyThoseTakenBeforeTheDialog
     EXPECT_EQ(cells, (std::vector<CellValue>{std::string("Mar-05-2021 14:07:09"), 1.0, -40.0, std::string("\u00b0C")}));
 }
 
+// The chart breaks only among the rows taken; a disconnection while the
+// dialog is open belongs to later rows.
+TEST(ExportRowsTest, BreaksAreTheOnesAmongTheRowsTakenBeforeTheDialog)
+{
+    std::vector<Row> recording = {{0.5, 20.0}, {1.0, 21.0}, {9.0, 22.0}};
+    std::vector<std::size_t> stretch_starts = {2};
+    const ExportRows<std::vector<Row>> rows(recording, QStringLiteral("Celcius"), stretch_starts);
+    recording.push_back({20.0, 23.0});
+    stretch_starts.push_back(3);
+    EXPECT_EQ(rows.stretch_starts(), std::vector<std::size_t>{2});
+    EXPECT_EQ(ExportRows<std::vector<Row>>(recording, QStringLiteral("Celcius"), {1, 4}).stretch_starts(),
+              std::vector<std::size_t>{1});
+}
+
 TEST(ExportRowsTest, ValueAxisSpansTheFiniteTemperaturesTakenInTheUnitChosen)
 {
     std::vector<Row> recording = {

@@ -360,11 +360,12 @@ TEST_F(RecordingFunctionsTest, AGapInTheReadingsBreaksThePlotAndRecordsNothing)
 
 // Draws points at y = 5 across x = 0..10 onto a 100 x 20 image and tells
 // whether anything was painted at x = 5, in the middle of the points.
-bool painted_between(const std::vector<int>& stretch_starts)
+bool painted_between(const std::vector<int>& stretch_starts,
+                     const QVector<QPointF>& samples = {{0, 5}, {2, 5}, {8, 5}, {9, 5}, {10, 5}})
 {
     StretchCurve curve;
     curve.setPen(QColor(Qt::black));
-    curve.setSamples(QVector<QPointF>{{0, 5}, {2, 5}, {8, 5}, {9, 5}, {10, 5}});
+    curve.setSamples(samples);
     curve.set_stretch_starts(stretch_starts);
     QImage image(100, 20, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -394,6 +395,12 @@ TEST(StretchCurve, DrawsNoLineAcrossAGap)
     EXPECT_TRUE(painted_between({}));
     EXPECT_FALSE(painted_between({2}));
     EXPECT_TRUE(painted_between({3}));  // the gap falls elsewhere
+}
+
+TEST(StretchCurve, DrawsALoneReadingAsADot)
+{
+    EXPECT_TRUE(painted_between({1, 2}, {{1, 5}, {5, 5}, {9, 5}}));   // alone between two gaps
+    EXPECT_FALSE(painted_between({1, 2}, {{1, 5}, {3, 5}, {9, 5}}));  // the dot stays at its reading
 }
 
 TEST(RecordingFunctions, IgnoresReadingsBeforeItsClockStarts)

@@ -33,9 +33,10 @@ std::vector<std::string> TempFolder::listing() const
     return names;
 }
 
-TableRows::TableRows(Table rows, std::optional<ValueAxis> axis)
+TableRows::TableRows(Table rows, std::optional<ValueAxis> axis, std::vector<std::size_t> stretch_starts)
     : rows_(std::move(rows))
     , axis_(std::move(axis))
+    , stretch_starts_(std::move(stretch_starts))
 {
 }
 

@@ -26,14 +26,17 @@ using Table = std::vector<std::vector<CellValue>>;
 
 class TableRows final : public RowSource {
 public:
-    explicit TableRows(Table rows, std::optional<ValueAxis> axis = std::nullopt);
+    explicit TableRows(Table rows, std::optional<ValueAxis> axis = std::nullopt,
+                       std::vector<std::size_t> stretch_starts = {});
     std::size_t row_count() const override { return rows_.size(); }
     void fill_row(std::size_t index, std::vector<CellValue>& cells) const override { cells = rows_[index]; }
     std::optional<ValueAxis> value_axis() const override { return axis_; }
+    std::vector<std::size_t> stretch_starts() const override { return stretch_starts_; }
 
 private:
     Table rows_;
     std::optional<ValueAxis> axis_;
+    std::vector<std::size_t> stretch_starts_;
 };
 
 // Rows as the window saves them: time text, seconds, temperature, unit.

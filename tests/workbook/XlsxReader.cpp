@@ -201,6 +201,31 @@ std::vector<XlsxReader::ValueAxisSeen> XlsxReader::chart_value_axes() const
     return axes;
 }
 
+std::vector<XlsxReader::SeriesSeen> XlsxReader::chart_series() const
+{
+    std::vector<SeriesSeen> seen;
+    for (const std::string& part : chart_parts()) {
+        const auto chart = parse_xml(entry(part));
+        for (const pugi::xpath_node& found : chart.select_nodes("//c:ser")) {
+            SeriesSeen& series = seen.emplace_back();
+            for (const pugi::xpath_node& f : found.node().select_nodes(".//c:numRef/c:f"))
+                series.formulas.emplace_back(f.node().text().get());
+            for (const pugi::xml_node point : found.node().children("c:dPt")) {
+                const std::string symbol = point.child("c:marker").child("c:symbol").attribute("val").value();
+                if (!symbol.empty() && symbol != "none")
+                    series.marked_points.push_back(point.child("c:idx").attribute("val").as_ullong());
+            }
+            for (const pugi::xpath_node& cache : found.node().select_nodes(".//c:numCache")) {
+                SeriesSeen::Cached& cached = series.cached.emplace_back();
+                cached.count = cache.node().child("c:ptCount").attribute("val").as_ullong();
+                for (const pugi::xml_node point : cache.node().children("c:pt"))
+                    cached.points.push_back(point.attribute("idx").as_ullong());
+            }
+        }
+    }
+    return seen;
+}
+
 std::vector<std::string> XlsxReader::chart_blanks() const
 {
     std::vector<std::string> blanks;

@@ -55,6 +55,19 @@ public:
         std::string title;  // its text runs joined
     };
     std::vector<ValueAxisSeen> chart_value_axes() const;
+    // Every series of every chart part, in order.
+    struct SeriesSeen {
+        std::vector<std::string> formulas;       // of its values (c:f), in order
+        std::vector<std::size_t> marked_points;  // data points (c:dPt) given a marker of their own
+        // The values as the program that saved the workbook read them
+        // (c:numCache), per range: the point count and the points that hold a value.
+        struct Cached {
+            std::size_t count = 0;
+            std::vector<std::size_t> points;
+        };
+        std::vector<Cached> cached;
+    };
+    std::vector<SeriesSeen> chart_series() const;
     // dispBlanksAs of every chart part, in order ("" when not given).
     std::vector<std::string> chart_blanks() const;
 

@@ -1,9 +1,11 @@
 #include "LibreOffice.h"
 #include "TemplateWorkbook.h"
 #include "WorkbookFixtures.h"
+#include "XlsxReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,6 +19,7 @@ struct Saved {
     std::string note;
     Table rows;
     std::size_t first_row;
+    std::vector<std::size_t> stretch_starts = {};
 };
 
 std::string csv_cell(const CsvTable& table, std::size_t row, std::size_t column)
@@ -69,10 +72,11 @@ TEST(LibreOfficeRoundTrip, ReadsSerialNoteAndEveryRow)
           {std::string("t"), 2.0, -inf, std::string("C")}},
          3},
         {"below-row-3", folder.file("three-rows.xlsx"), "SN", "note", recording(5), 4},
+        {"gaps", shipped_template(), "SN", "", recording(12), 3, {4, 5}},
     };
     std::vector<std::string> saved_files;
     for (const Saved& c : cases) {
-        TableRows rows(c.rows);
+        TableRows rows(c.rows, std::nullopt, c.stretch_starts);
         TemplateWorkbook workbook = TemplateWorkbook::open(c.template_path);
         workbook.select_sheet("TempData");
         workbook.set_cell("B1", c.serial.empty() ? CellValue() : CellValue(c.serial));
@@ -93,6 +97,52 @@ TEST(LibreOfficeRoundTrip, ReadsSerialNoteAndEveryRow)
                 expect_same_cell(csv_cell(table, c.first_row + i, column), c.rows[i][column - 1],
                                  c.name + " row " + std::to_string(c.first_row + i) + " column "
                                      + std::to_string(column));
+    }
+}
+
+// What LibreOffice reads of the chart, as it writes it back: a blank point
+// at each gap (its cache holds no value there) and a marker on a lone point.
+TEST(LibreOfficeRoundTrip, ChartHasABlankPointAtEachGapAndMarksALonePoint)
+{
+    struct Case {
+        std::string name;
+        std::size_t rows;
+        std::vector<std::size_t> stretch_starts;
+        std::size_t points;  // rows and blanks
+        std::vector<std::size_t> blanks;
+        std::vector<std::size_t> marked;
+    };
+    // Rows 0-3, a gap, row 4 alone, a gap, rows 5-11.
+    const std::vector<Case> cases = {
+        {"gaps", 12, {4, 5}, 14, {4, 6}, {5}},
+        {"one-row", 1, {}, 1, {}, {0}},
+    };
+    TempFolder folder;
+    std::vector<std::string> saved_files;
+    for (const Case& c : cases) {
+        TableRows rows(recording(c.rows), std::nullopt, c.stretch_starts);
+        TemplateWorkbook workbook = TemplateWorkbook::open(shipped_template());
+        workbook.select_sheet("TempData");
+        workbook.append_rows(rows);
+        workbook.save(folder.file(c.name + ".xlsx"));
+        saved_files.push_back(folder.file(c.name + ".xlsx"));
+    }
+    const std::string out = folder.file("libreoffice");
+    ASSERT_TRUE(libreoffice_convert(saved_files, "xlsx", out, folder.file("profile")));
+
+    for (const Case& c : cases) {
+        const auto series = XlsxReader(out + "/" + c.name + ".xlsx").chart_series();
+        ASSERT_EQ(series.size(), 1u) << c.name;
+        EXPECT_EQ(series[0].marked_points, c.marked) << c.name;
+        std::vector<std::size_t> with_value;
+        for (std::size_t point = 0; point < c.points; ++point)
+            if (std::find(c.blanks.begin(), c.blanks.end(), point) == c.blanks.end())
+                with_value.push_back(point);
+        ASSERT_EQ(series[0].cached.size(), 2u) << c.name << ": x and y";
+        for (const auto& cached : series[0].cached) {
+            EXPECT_EQ(cached.count, c.points) << c.name;
+            EXPECT_EQ(cached.points, with_value) << c.name;
+        }
     }
 }
 

@@ -279,6 +279,48 @@ TEST(TemplateWorkbook, ValueAxisTakesTheRowsTidyBoundsAndTitleAndKeepsGaps)
               original.entry("xl/charts/chart1.xml"));
 }
 
+// Where the sensor was away the chart's line breaks at a blank point taken
+// from a cell no one uses, and a lone reading gets a marker; the sheet holds
+// exactly the recorded rows.
+TEST(TemplateWorkbook, ChartBreaksWhereTheSensorWasAwayWithoutARowForTheGap)
+{
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        std::vector<std::size_t> stretch_starts;
+        std::vector<std::string> formulas;
+        std::vector<std::size_t> marked;
+    };
+    const Case cases[] = {
+        {"gaps",
+         20,
+         {8, 9},
+         {"(TempData!$B$3:$B$10,TempData!$E$1048576,TempData!$B$11:$B$11,TempData!$E$1048576,TempData!$B$12:$B$22)",
+          "(TempData!$C$3:$C$10,TempData!$E$1048576,TempData!$C$11:$C$11,TempData!$E$1048576,TempData!$C$12:$C$22)"},
+         {9}},
+        {"one-row", 1, {}, {"TempData!$B$3:$B$3", "TempData!$C$3:$C$3"}, {0}},
+        {"no-gap", 20, {}, {"TempData!$B$3:$B$22", "TempData!$C$3:$C$22"}, {}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const Table table = recording(c.rows);
+        TableRows rows(table, temperature_axis(table), c.stretch_starts);
+        TemplateWorkbook workbook = TemplateWorkbook::open(shipped_template());
+        workbook.select_sheet("TempData");
+        workbook.append_rows(rows);
+        workbook.save(folder.file(std::string(c.name) + ".xlsx"));
+
+        const XlsxReader saved(folder.file(std::string(c.name) + ".xlsx"));
+        EXPECT_EQ(rows_from(saved, "TempData", 3), table) << c.name;
+        EXPECT_EQ(saved.dimension("TempData"), "A1:D" + std::to_string(2 + c.rows)) << c.name;
+        const auto series = saved.chart_series();
+        ASSERT_EQ(series.size(), 1u) << c.name;
+        EXPECT_EQ(series[0].formulas, c.formulas) << c.name;
+        EXPECT_EQ(series[0].marked_points, c.marked) << c.name;
+        EXPECT_EQ(saved.chart_blanks(), std::vector<std::string>{"gap"}) << c.name;
+    }
+}
+
 TEST(TemplateWorkbook, EachSaveIsAnIndependentCopyOfTheTemplate)
 {
     TempFolder folder;

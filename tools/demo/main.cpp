@@ -139,9 +139,9 @@ void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int 
 
 int main(int argc, char** argv)
 {
-    prepare_qt_start();
-    QApplication app(argc, argv);
-    finish_application_setup();
+    const std::unique_ptr<QApplication> app = start_application(argc, argv);
+    if (!app)
+        return 1;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Caldrix with emulated sensors"));
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
                                            QStringLiteral("Temperature the readings drift around, in \u00b0C."),
                                            QStringLiteral("celsius"), QStringLiteral("23"));
     parser.addOptions({sensors_option, rate_option, centre_option, screenshots_option, recording_option});
-    parser.process(app);
+    parser.process(*app);
 
     std::atomic<bool> stop{false};
     EmulatedPorts ports;
@@ -181,7 +181,7 @@ int main(int argc, char** argv)
     const SystemClock clock;
     int status = 0;
     {
-        ChooseDevice chooser(&app, running_system(ports, clock));
+        ChooseDevice chooser(app.get(), running_system(ports, clock));
         if (parser.isSet(screenshots_option))
             run_screenshot_script(
                 chooser, parser.value(screenshots_option), parser.value(recording_option).toInt(),

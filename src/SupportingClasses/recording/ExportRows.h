@@ -10,23 +10,30 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The rows of a saved workbook, made from the recording as it stood when
 // Save was pressed, in the unit chosen at that moment. Rows are made one at
 // a time while the workbook is written, so a long recording is not copied.
 // The recording only grows while the save dialog is open (the dialog is
 // modal, so it cannot be cleared or restarted), so its first row_count()
-// rows stay as they were.
+// rows stay as they were. stretch_starts are the rows read first after the
+// sensor was away, ascending.
 template <typename Recording> class ExportRows final : public RowSource {
 public:
-    ExportRows(const Recording& recording, const QString& unit_selector_text)
+    ExportRows(const Recording& recording, const QString& unit_selector_text,
+               const std::vector<std::size_t>& stretch_starts = {})
         : recording_(recording)
         , count_(recording.size())
         , fahrenheit_(is_fahrenheit_text(unit_selector_text))
+        , stretch_starts_(stretch_starts.begin(),
+                          std::lower_bound(stretch_starts.begin(), stretch_starts.end(), count_))
     {
     }
 
     std::size_t row_count() const override { return count_; }
+
+    std::vector<std::size_t> stretch_starts() const override { return stretch_starts_; }
 
     void fill_row(std::size_t index, std::vector<CellValue>& cells) const override
     {
@@ -61,6 +68,7 @@ private:
     const Recording& recording_;
     const std::size_t count_;
     const bool fahrenheit_;
+    const std::vector<std::size_t> stretch_starts_;
 };
 
 // Where the save dialog starts: the desktop folder as the system names it

@@ -1,5 +1,7 @@
 #include "StretchCurve.h"
 
+#include <qwt_symbol.h>
+
 void StretchCurve::set_stretch_starts(std::vector<int> starts)
 {
     stretch_starts_ = std::move(starts);
@@ -16,8 +18,20 @@ void StretchCurve::drawSeries(QPainter* painter, const QwtScaleMap& x_map, const
             continue;
         if (start > to)
             break;
-        QwtPlotCurve::drawSeries(painter, x_map, y_map, canvas_rect, begin, start - 1);
+        draw_stretch(painter, x_map, y_map, canvas_rect, begin, start - 1);
         begin = start;
     }
-    QwtPlotCurve::drawSeries(painter, x_map, y_map, canvas_rect, begin, to);
+    draw_stretch(painter, x_map, y_map, canvas_rect, begin, to);
+}
+
+void StretchCurve::draw_stretch(QPainter* painter, const QwtScaleMap& x_map, const QwtScaleMap& y_map,
+                                const QRectF& canvas_rect, int from, int to) const
+{
+    QwtPlotCurve::drawSeries(painter, x_map, y_map, canvas_rect, from, to);
+    if (from != to)
+        return;
+    // A line through one point draws nothing: a lone reading shows as a dot.
+    const int size = 2 * pen().width() + 3;
+    const QwtSymbol dot(QwtSymbol::Ellipse, QBrush(pen().color()), QPen(pen().color()), QSize(size, size));
+    drawSymbols(painter, dot, x_map, y_map, canvas_rect, from, to);
 }

@@ -1,6 +1,7 @@
 #include "LiveDisplay.h"
 
 #include "DisplayFit.h"
+#include "FormScale.h"
 #include "MeasurementText.h"
 #include "OpenFailure.h"
 
@@ -26,8 +27,11 @@ void LiveDisplay::widen_display()
     display_form_font_ = temperature_display_->font();
     QWidget* panel = temperature_display_->parentWidget();
     const QRect form_geometry = panel->geometry();
-    panel->setGeometry(widened_about_centre(form_geometry, display_panel_width));
-    temperature_display_->resize(display_panel_width, temperature_display_->height());
+    // The form grew with a larger font; the panel's own width grows with it.
+    const QWidget* window = panel->window();
+    const int width = qRound(display_panel_width * form_scale_for(window->logicalDpiY(), window->font().pointSizeF()));
+    panel->setGeometry(widened_about_centre(form_geometry, width));
+    temperature_display_->resize(width, temperature_display_->height());
     // The paused label keeps its place on screen.
     paused_label_->move(paused_label_->pos() + QPoint(form_geometry.x() - panel->x(), 0));
 }

@@ -192,7 +192,8 @@ bool RecordingSession::save()
 std::optional<QString> RecordingSession::write_workbook(const QString& save_location)
 {
     const ExportRows rows(recording_functions_->current_recorded_data_list(),
-                          controls_.temperature_unit_selection->currentText());
+                          controls_.temperature_unit_selection->currentText(),
+                          recording_functions_->stretch_start_rows());
     const std::optional<QString> failure = write_recording(
         window_, rows, serial_number_, controls_.custom_note_line_edit->text(), platform_.os_kind, save_location);
     if (failure)

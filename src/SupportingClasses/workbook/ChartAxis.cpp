@@ -17,14 +17,6 @@ std::string number_text(double value)
     return text;
 }
 
-// "c:" for "c:valAx".
-std::string prefix_of(const pugi::xml_node& element)
-{
-    const std::string_view name = element.name();
-    const auto colon = name.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
-}
-
 bool is_vertical(const pugi::xml_node& axis)
 {
     const std::string_view position = child_named(axis, "axPos").attribute("val").value();
@@ -34,7 +26,7 @@ bool is_vertical(const pugi::xml_node& axis)
 // Bounds go after the orientation, in the order the schema gives: max, min.
 void set_bounds(pugi::xml_node axis, const ValueRange& range)
 {
-    const std::string p = prefix_of(axis);
+    const std::string p = element_prefix(axis);
     pugi::xml_node scaling = child_named(axis, "scaling");
     if (!scaling)
         scaling = axis.insert_child_after((p + "scaling").c_str(), child_named(axis, "axId"));
@@ -53,7 +45,7 @@ void set_bounds(pugi::xml_node axis, const ValueRange& range)
 // A new title goes after the axis position and gridlines, where the schema places it.
 pugi::xml_node new_title(pugi::xml_node axis)
 {
-    const std::string p = prefix_of(axis);
+    const std::string p = element_prefix(axis);
     pugi::xml_node after = child_named(axis, "axPos");
     for (const char* gridlines : {"majorGridlines", "minorGridlines"})
         if (pugi::xml_node found = child_named(axis, gridlines))

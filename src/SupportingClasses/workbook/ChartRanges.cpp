@@ -68,23 +68,43 @@ std::string unquote_sheet_name(const std::string& name)
 std::optional<std::string> extended_formula(std::string_view formula, std::string_view sheet_name,
                                             std::size_t first_row, std::size_t last_row)
 {
+    const auto area = sheet_area(unescape_xml(formula), sheet_name);
+    if (!area || area->first.row != first_row)
+        return std::nullopt;
+    // The cells hold no entity, so they end the formula as written too.
+    const auto end = formula.size() - area->last_text.size();
+    const auto digits = formula.find_first_of("0123456789", end);
+    return std::string(formula.substr(0, digits)) + std::to_string(last_row);
+}
+
+}  // namespace
+
+std::optional<SheetArea> sheet_area(std::string_view formula, std::string_view sheet_name)
+{
     // A cell reference never holds "!", so the last one ends the sheet name.
     const auto bang = formula.rfind('!');
     const auto colon = formula.find(':', bang == std::string_view::npos ? 0 : bang);
     if (bang == std::string_view::npos || colon == std::string_view::npos)
         return std::nullopt;
-    if (unquote_sheet_name(unescape_xml(formula.substr(0, bang))) != sheet_name)
+    const std::string sheet(formula.substr(0, bang));
+    if (unquote_sheet_name(sheet) != sheet_name)
         return std::nullopt;
-    const std::string_view start = formula.substr(bang + 1, colon - bang - 1);
-    const std::string_view end = formula.substr(colon + 1);
-    const auto start_cell = parse_cell_reference(start);
-    if (!start_cell || !parse_cell_reference(end) || start_cell->row != first_row)
+    const std::string_view first = formula.substr(bang + 1, colon - bang - 1);
+    const std::string_view last = formula.substr(colon + 1);
+    const auto first_cell = parse_cell_reference(first);
+    const auto last_cell = parse_cell_reference(last);
+    if (!first_cell || !last_cell)
         return std::nullopt;
-    const auto digits = end.find_first_of("0123456789");
-    return std::string(formula.substr(0, colon + 1 + digits)) + std::to_string(last_row);
+    return SheetArea{sheet, std::string(first), std::string(last), *first_cell, *last_cell};
 }
 
-}  // namespace
+std::string SheetArea::rows(std::size_t from, std::size_t to) const
+{
+    const auto with_row = [](const std::string& cell, std::size_t row) {
+        return cell.substr(0, cell.find_first_of("0123456789")) + std::to_string(row);
+    };
+    return sheet + "!" + with_row(first_text, from) + ":" + with_row(last_text, to);
+}
 
 std::optional<std::string> extend_chart_ranges(std::string_view chart_xml, std::string_view sheet_name,
                                                std::size_t first_row, std::size_t last_row)

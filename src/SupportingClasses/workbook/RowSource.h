@@ -18,4 +18,7 @@ public:
     // What these rows ask of the value axis of a chart that plots them; none
     // leaves the axis as the template has it.
     virtual std::optional<ValueAxis> value_axis() const { return std::nullopt; }
+    // The rows (indices, ascending) read first after the sensor was away: a
+    // chart of these rows breaks its line before each.
+    virtual std::vector<std::size_t> stretch_starts() const { return {}; }
 };

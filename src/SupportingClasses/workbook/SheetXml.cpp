@@ -93,8 +93,7 @@ SheetXml::SheetXml(const std::string& xml, const std::string& part, const std::s
     : document_(parse_xml_part(xml, part, archive_path))
 {
     const pugi::xml_node root = document_.document_element();
-    const std::string_view root_name = root.name();
-    prefix_ = std::string(root_name.substr(0, root_name.size() - local_name(root).size()));
+    prefix_ = element_prefix(root);
     if (local_name(root) != "worksheet" || !sheet_data())
         throw workbook_error("\"" + archive_path + "\" is damaged: its part \"" + part + "\" is no worksheet.");
 

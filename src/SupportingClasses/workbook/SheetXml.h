@@ -50,8 +50,10 @@ public:
     // chart) and not selected.
     SheetXml continuation() const;
 
-private:
+    // The cells the sheet holds; none when it holds no cell.
     std::optional<CellRange> used_range() const;
+
+private:
     pugi::xml_node sheet_data() const;
 
     pugi::xml_document document_;

@@ -2,6 +2,7 @@
 
 #include "ChartAxis.h"
 #include "ChartRanges.h"
+#include "ChartStretches.h"
 #include "DurableReplace.h"
 #include "SheetStream.h"
 #include "SheetXml.h"
@@ -59,6 +60,33 @@ std::size_t row_total(const std::vector<RowSlice>& piece)
     for (const RowSlice& slice : piece)
         total += slice.end - slice.begin;
     return total;
+}
+
+// The sheet rows of a piece that were read first after a disconnection.
+std::vector<std::size_t> break_rows(const std::vector<RowSlice>& piece, std::size_t first_row)
+{
+    std::vector<std::size_t> rows;
+    std::size_t row = first_row;
+    for (const RowSlice& slice : piece) {
+        for (const std::size_t start : slice.source->stretch_starts())
+            if (start >= slice.begin && start < slice.end)
+                rows.push_back(row + start - slice.begin);
+        row += slice.end - slice.begin;
+    }
+    return rows;
+}
+
+// A cell no one fills: in the last row, right of every column the sheet
+// uses. A chart takes it for the blank point where its line breaks.
+std::optional<CellReference> unused_cell(const SheetXml& xml, const std::optional<CellRange>& appended)
+{
+    std::size_t column = 0;
+    for (const std::optional<CellRange>& range : {xml.used_range(), appended})
+        if (range)
+            column = std::max(column, range->last.column);
+    if (column >= xlsx_max_columns)
+        return std::nullopt;
+    return CellReference{xlsx_max_rows, column + 1};
 }
 
 // What the rows of a sheet together ask of the value axis: the first title,
@@ -283,6 +311,7 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
 
     const CellXmlWriter writer(sheet.xml.column_styles());
     const SheetXml continuation = sheet.xml.continuation();
+    std::optional<CellRange> charted_cells;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         std::string part = sheet.part;
         if (i > 0) {
@@ -293,8 +322,10 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
             part = added.part;
         }
         const SheetXml& xml = i == 0 ? sheet.xml : continuation;
-        SheetStream& stream =
-            plan.streams.emplace_back(xml.frame(measure_rows(pieces[i], first_row)), pieces[i], first_row, writer);
+        const std::optional<CellRange> cells = measure_rows(pieces[i], first_row);
+        if (i == 0)
+            charted_cells = cells;
+        SheetStream& stream = plan.streams.emplace_back(xml.frame(cells), pieces[i], first_row, writer);
         plan.replaced[part] = &stream;
         report.rows_written += row_total(pieces[i]);
     }
@@ -303,6 +334,8 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
     if (charted == 0)
         return;
     const std::optional<ValueAxis> axis = rows_value_axis(sheet.rows);
+    const ChartStretches stretches{first_row, first_row + charted - 1, break_rows(pieces.front(), first_row),
+                                   unused_cell(sheet.xml, charted_cells)};
     for (const std::string& chart : plan_parts.parts_of_type(chart_content_type)) {
         const auto index = find_zip_entry(archive.get(), chart);
         if (!index)
@@ -310,7 +343,9 @@ void TemplateWorkbook::State::plan_sheet(const EditedSheet& sheet, WorkbookParts
         const auto earlier = plan.replaced.find(chart);
         const std::string xml = earlier != plan.replaced.end() ? std::get<std::string>(earlier->second)
                                                                : read_zip_entry(archive.get(), *index, template_path);
-        if (auto extended = extend_chart_ranges(xml, sheet.name, first_row, first_row + charted - 1)) {
+        if (auto extended = extend_chart_ranges(xml, sheet.name, stretches.first_row, stretches.last_row)) {
+            if (breaks_or_lone_point(stretches))
+                *extended = with_stretches(*extended, sheet.name, stretches, chart, template_path);
             if (axis)
                 *extended = with_value_axis(*extended, *axis, chart, template_path);
             plan.replaced[chart] = std::move(*extended);

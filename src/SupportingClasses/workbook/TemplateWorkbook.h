@@ -41,7 +41,9 @@ public:
     // Rows past the sheet's last row go on to added sheets. Charts that plot
     // a range of this sheet starting at the first appended row are extended
     // to the last row written there, and their vertical value axes take the
-    // bounds and title the rows ask for (RowSource::value_axis).
+    // bounds and title the rows ask for (RowSource::value_axis). Their lines
+    // break where the rows say the sensor was away (RowSource::stretch_starts)
+    // and a lone point gets a marker; the sheet holds the rows alone.
     void append_rows(const RowSource& rows);
 
     // Writes a temporary file beside path, flushes it to disk and renames it

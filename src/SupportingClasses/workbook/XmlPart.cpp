@@ -49,6 +49,12 @@ pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local)
     return {};
 }
 
+std::string element_prefix(const pugi::xml_node& element)
+{
+    const std::string_view name = element.name();
+    return std::string(name.substr(0, name.size() - local_name(element).size()));
+}
+
 std::string relationship_prefix(const pugi::xml_node& node)
 {
     constexpr std::string_view transitional = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

@@ -17,6 +17,9 @@ std::string serialize_xml_part(const pugi::xml_document& document);
 std::string_view local_name(const pugi::xml_node& node);
 pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local);
 
+// The element's own prefix with its colon: "c:" for "c:valAx", "" for none.
+std::string element_prefix(const pugi::xml_node& element);
+
 // "r:" for the prefix the element (or an ancestor) binds to the
 // relationships namespace; "" when none is bound.
 std::string relationship_prefix(const pugi::xml_node& node);
