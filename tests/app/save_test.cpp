@@ -71,7 +71,7 @@ protected:
         window->begin_recording_button->click();
         for (const QString& reading : readings) {
             clock.advance_us(200'000);
-            window->update_gui_with_latest_data(reading, clock.now_us());
+            window->update_gui_with_latest_data(reading, clock.monotonic_us());
         }
         window->begin_recording_button->click();
     }
