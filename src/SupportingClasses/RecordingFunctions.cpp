@@ -36,6 +36,7 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
     , temperature_unit_selection_(temperature_unit_selection)
     , graph_(graph_to_update)
     , clock_(clock)
+    , wall_clock_(clock)
     , data_line_(new StretchCurve)
 {
     data_line_->setPen(QColor(Qt::blue));
@@ -74,14 +75,15 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     last_temperature_unit_selection_ = unit_text;
 
     plot_frame_.request();
-    recording_.emplace_back(clock_.wall_us_at(arrival_us), seconds_since_start, *celsius);
+    recording_.emplace_back(wall_clock_.wall_us_at(arrival_us), seconds_since_start, *celsius);
     if (row_recorded_)
         row_recorded_(recording_.back());
 }
 
 void RecordingFunctions::start_timer()
 {
-    latest_recording_start_time_ = Start{clock_.now_us(), clock_.monotonic_us()};
+    const std::int64_t now_us = clock_.monotonic_us();
+    latest_recording_start_time_ = Start{wall_clock_.wall_us_at(now_us), now_us};
     cadence_ = RowCadence(latest_recording_start_time_->monotonic_us);
 }
 

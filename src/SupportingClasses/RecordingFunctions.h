@@ -7,6 +7,7 @@
 #include "RecordedRows.h"
 #include "RowCadence.h"
 #include "StretchCurve.h"
+#include "WallClockOffset.h"
 
 #include <QObject>
 #include <QString>
@@ -81,6 +82,7 @@ private:
     const QComboBox* temperature_unit_selection_;
     QwtPlot* graph_;
     const Clock& clock_;
+    WallClockOffset wall_clock_;
     StretchCurve* data_line_;
     struct Start {
         std::int64_t wall_us;

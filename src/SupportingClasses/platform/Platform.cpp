@@ -29,8 +29,3 @@ std::int64_t SystemClock::monotonic_us() const
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-std::int64_t Clock::wall_us_at(std::int64_t monotonic_us) const
-{
-    return now_us() - (this->monotonic_us() - monotonic_us);
-}

@@ -26,10 +26,6 @@ public:
     virtual std::int64_t now_us() const = 0;
     // Microseconds from an arbitrary origin; never jumps, never goes back.
     virtual std::int64_t monotonic_us() const = 0;
-
-    // The wall-clock time of an earlier monotonic reading, as the wall clock
-    // is set now.
-    std::int64_t wall_us_at(std::int64_t monotonic_us) const;
 };
 
 class SystemClock final : public Clock {
