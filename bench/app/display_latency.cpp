@@ -22,12 +22,15 @@
 #include <vector>
 
 // Five sensors send numbered lines back to back at the 115200-baud line pace
-// into five live windows recording at "100ms". For every reading the label
+// (or at the rate given) into five live windows recording at "100ms" (or the
+// interval given). For every reading the label
 // paints, the delay from the moment its line was written to that paint (the
 // display shows the latest reading once a screen frame, so most lines are
 // never painted); the lines written since the one last painted, once a
 // second; and for every recorded row, how far its arrival time lies after the
-// moment its line was written, and the time between rows.
+// moment its line was written, the time between rows and how many rows each
+// window recorded in the first minute after its first row.
+// Usage: display_latency [seconds] [lines per second] [interval text]
 
 namespace {
 
@@ -78,10 +81,9 @@ private:
     std::function<void()> on_paint_;
 };
 
-void feed(Sensor& sensor, std::size_t lines, const std::atomic<bool>& stop)
+void feed(Sensor& sensor, std::size_t lines, double rate, const std::atomic<bool>& stop)
 {
-    const auto period =
-        std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / full_line_rate));
+    const auto period = std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(1.0 / rate));
     auto next = steady::now();
     for (std::size_t n = 0; n < lines && !stop.load(); ++n) {
         sensor.pty.send(numbered_line(n));
@@ -109,7 +111,9 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(resource);
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const auto lines = static_cast<std::size_t>(full_line_rate * seconds);
+    const double rate = argc > 2 ? std::atof(argv[2]) : full_line_rate;
+    const QString interval = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("100ms");
+    const auto lines = static_cast<std::size_t>(rate * seconds);
 
     FakePorts ports;
     std::vector<std::unique_ptr<Sensor>> sensors;
@@ -145,12 +149,13 @@ int main(int argc, char** argv)
             sensor->lines_shown = n + 1;
         }));
         window->temperature_display->installEventFilter(probes.back().get());
+        window->recording_interval_combo->setCurrentText(interval);
         window->begin_recording_button->click();
     }
 
     std::atomic<bool> stop{false};
     for (auto& sensor : sensors)
-        sensor->feeder = std::thread([&sensor, lines, &stop] { feed(*sensor, lines, stop); });
+        sensor->feeder = std::thread([&sensor, lines, rate, &stop] { feed(*sensor, lines, rate, stop); });
 
     std::vector<std::size_t> backlog;
     QTimer sampler;
@@ -167,7 +172,8 @@ int main(int argc, char** argv)
     for (auto& sensor : sensors)
         sensor->feeder.join();
 
-    std::printf("windows: 5, lines per sensor per second: %.0f, seconds: %d\n", full_line_rate, seconds);
+    std::printf("windows: 5, lines per sensor per second: %.0f, seconds: %d, interval \"%s\"\n", rate, seconds,
+                interval.toLatin1().constData());
     std::printf("readings painted: %zu\n", delays_ms.size());
     std::printf("delay line written -> label paints it: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n",
                 percentile(delays_ms, 0.5), percentile(delays_ms, 0.95), percentile(delays_ms, 0.99));
@@ -179,21 +185,37 @@ int main(int argc, char** argv)
     // Read after the feeders are joined, so every write time is in place.
     std::vector<double> stamp_lags_ms;
     std::vector<double> row_gaps_ms;
+    std::vector<std::size_t> rows_first_minute;
     for (std::size_t i = 0; i < sensors.size(); ++i) {
         const RecordedRows& rows =
             chooser.active_devices_dictionary_list.at(i).instance->recording_functions->current_recorded_data_list();
+        if (!rows.empty() && rows.back().seconds_since_start() - rows.front().seconds_since_start() >= 60) {
+            const double minute_ends = rows.front().seconds_since_start() + 60;
+            rows_first_minute.push_back(
+                static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [minute_ends](const RecordedRow& row) {
+                    return row.seconds_since_start() < minute_ends;
+                })));
+        }
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const auto n = static_cast<std::size_t>(std::llround(rows[r].celsius() * 100));
             stamp_lags_ms.push_back(static_cast<double>(rows[r].time_us() - sensors[i]->written_wall_us[n]) / 1e3);
             if (r > 0)
-                row_gaps_ms.push_back(static_cast<double>(rows[r].time_us() - rows[r - 1].time_us()) / 1e3);
+                row_gaps_ms.push_back((rows[r].seconds_since_start() - rows[r - 1].seconds_since_start()) * 1e3);
         }
     }
     std::printf("rows recorded: %zu\n", stamp_lags_ms.size());
     std::printf("row's arrival time after its line was written: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 percentile(stamp_lags_ms, 0.5), percentile(stamp_lags_ms, 0.99), percentile(stamp_lags_ms, 1.0));
-    std::printf("time between rows at \"100ms\": median %.3f ms, min %.3f ms, max %.3f ms\n",
+    double gaps_sum_ms = 0;
+    for (double gap : row_gaps_ms)
+        gaps_sum_ms += gap;
+    std::printf("time between rows: mean %.3f ms, median %.3f ms, min %.3f ms, max %.3f ms\n",
+                gaps_sum_ms / static_cast<double>(std::max<std::size_t>(row_gaps_ms.size(), 1)),
                 percentile(row_gaps_ms, 0.5), percentile(row_gaps_ms, 0.0), percentile(row_gaps_ms, 1.0));
+    std::printf("rows in the first minute after each window's first row:");
+    for (std::size_t count : rows_first_minute)
+        std::printf(" %zu", count);
+    std::printf("\n");
     // Nothing to save: the windows close without asking.
     for (const auto& device : chooser.active_devices_dictionary_list)
         device.instance->clear_recorded_data();

@@ -34,6 +34,7 @@ public:
     class HandClock final : public Clock {
     public:
         std::int64_t now_us() const override { return now; }
+        std::int64_t monotonic_us() const override { return now; }
         std::int64_t now = 0;
     };
 

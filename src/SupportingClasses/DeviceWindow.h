@@ -108,7 +108,7 @@ signals:
 public slots:
     // Takes every text its reader has queued, in order.
     void obtained_measurement_signal_received();
-    // One measurement text, stamped when the reader took it off the port.
+    // One measurement text, stamped (Clock::monotonic_us) when the reader took it off the port.
     void update_gui_with_latest_data(const QString& latest_data, std::int64_t arrival_us);
     void update_temperature_display(const QString& temperature_c);
     void pause_button_pressed();

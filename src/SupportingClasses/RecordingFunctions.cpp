@@ -6,19 +6,20 @@
 
 namespace {
 
-double recording_interval_seconds(const QString& interval_text)
+std::int64_t recording_interval_us(const QString& interval_text)
 {
+    constexpr std::int64_t second_us = 1'000'000;
     if (interval_text == QLatin1String("1s"))
-        return 1.0;
+        return second_us;
     if (interval_text == QLatin1String("10s"))
-        return 10.1;
+        return 10 * second_us + second_us / 10;
     if (interval_text == QLatin1String("1m"))
-        return 60.0;
+        return 60 * second_us;
     if (interval_text == QLatin1String("10m"))
-        return 600.0;
+        return 600 * second_us;
     if (interval_text == QLatin1String("1h"))
-        return 3600.0;
-    return 0.1;
+        return 3600 * second_us;
+    return second_us / 10;
 }
 
 }  // namespace
@@ -28,6 +29,7 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
     : QObject(parent)
     , temperature_unit_selection_(temperature_unit_selection)
     , clock_(clock)
+    , wall_clock_(clock)
     , plot_view_(graph_to_update, plot_)
 {
 }
@@ -35,18 +37,18 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
 void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QString& recording_interval_string,
                                            std::int64_t arrival_us)
 {
-    const double interval = recording_interval_seconds(recording_interval_string);
-    const std::optional<double> celsius = convert_measurement(celsius_data);
-    if (!celsius || !latest_recording_start_time_us_)
-        return;
-    const double fahrenheit = celsius_to_fahrenheit(*celsius);
-
-    const double seconds_since_start = seconds_between_us(*latest_recording_start_time_us_, arrival_us);
-    if (!(seconds_between_us(last_measurement_us_, arrival_us) > interval))
-        return;
     // Texts reach this thread in batches; timing each by its arrival keeps
-    // the recorded readings those of a text-by-text hand-over.
-    last_measurement_us_ = arrival_us;
+    // the recorded readings those of a text-by-text hand-over. Most texts of
+    // a fast sensor come when no row is due, so they are not even converted.
+    const std::int64_t interval_us = recording_interval_us(recording_interval_string);
+    if (!latest_recording_start_time_ || !cadence_.is_due(arrival_us, interval_us))
+        return;
+    const std::optional<double> celsius = convert_measurement(celsius_data);
+    if (!celsius)
+        return;
+    cadence_.take(arrival_us, interval_us);
+    const double fahrenheit = celsius_to_fahrenheit(*celsius);
+    const double seconds_since_start = seconds_between_us(latest_recording_start_time_->monotonic_us, arrival_us);
 
     if (plot_.x.size() > chunks_of_graph_to_use * 3 / 2)
         compressGraphData();
@@ -57,7 +59,7 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     gap_before_next_row_ = false;
     plot_.append({seconds_since_start, *celsius, fahrenheit});
     show_unit_chosen();
-    recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
+    recording_.emplace_back(wall_clock_.wall_us_at(arrival_us), seconds_since_start, *celsius);
     if (row_recorded_)
         row_recorded_(recording_.back());
 }
@@ -74,16 +76,23 @@ void RecordingFunctions::show_unit_chosen()
 
 void RecordingFunctions::start_timer()
 {
-    const std::int64_t now_us = clock_.now_us();
-    latest_recording_start_time_us_ = now_us;
-    last_measurement_us_ = now_us;
+    const std::int64_t now_us = clock_.monotonic_us();
+    latest_recording_start_time_ = Start{wall_clock_.wall_us_at(now_us), now_us};
+    cadence_ = RowCadence(latest_recording_start_time_->monotonic_us);
 }
 
 double RecordingFunctions::returnCurrentTimer() const
 {
-    if (!latest_recording_start_time_us_)
+    if (!latest_recording_start_time_)
         return 0.0;
-    return seconds_between_us(*latest_recording_start_time_us_, clock_.now_us());
+    return seconds_between_us(latest_recording_start_time_->monotonic_us, clock_.monotonic_us());
+}
+
+std::optional<std::int64_t> RecordingFunctions::recording_start_us() const
+{
+    if (!latest_recording_start_time_)
+        return std::nullopt;
+    return latest_recording_start_time_->wall_us;
 }
 
 void RecordingFunctions::compressGraphData()

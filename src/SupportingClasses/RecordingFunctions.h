@@ -5,7 +5,9 @@
 #include "PlotView.h"
 #include "RecordedRow.h"
 #include "RecordedRows.h"
+#include "RowCadence.h"
 #include "StretchCurve.h"
+#include "WallClockOffset.h"
 
 #include <QObject>
 #include <QString>
@@ -17,11 +19,11 @@
 class QComboBox;
 class QwtPlot;
 
-// The recording store of one device window: records a reading when more than
-// the chosen interval has passed, plots it against the seconds since the
-// recording began and thins the plot as it grows; its PlotView draws the
-// plot. The unit selector and the plot belong to the window and must outlive
-// the store's use of them.
+// The recording store of one device window: records a reading when a row is
+// due (RowCadence: one each chosen interval on the monotonic clock), plots it
+// against the seconds since the recording began and thins the plot as it
+// grows; its PlotView draws the plot. The unit selector and the plot belong
+// to the window and must outlive the store's use of them.
 class RecordingFunctions : public QObject {
     Q_OBJECT
 
@@ -34,7 +36,8 @@ public:
                        const Clock& clock);
 
     // Ignores readings until start_timer has been called once. A reading
-    // counts at its arrival time (Clock microseconds), not at this call.
+    // counts at its arrival time (Clock::monotonic_us), not at this call; its
+    // row's time of day is the wall clock's at that moment.
     void save_data_to_list(const QString& celsius_data, const QString& recording_interval_string,
                            std::int64_t arrival_us);
     void start_timer();
@@ -55,8 +58,8 @@ public:
     {
         row_recorded_ = std::move(handler);
     }
-    // The clock reading at start_timer, which seconds since start count from.
-    std::optional<std::int64_t> recording_start_us() const { return latest_recording_start_time_us_; }
+    // The wall clock at start_timer.
+    std::optional<std::int64_t> recording_start_us() const;
     // The sensor has gone. The recording goes on when it is back; the next
     // reading recorded starts a new stretch of the plot, so no line is drawn
     // across the time without readings. Nothing is recorded for the gap.
@@ -79,8 +82,13 @@ public:
 private:
     const QComboBox* temperature_unit_selection_;
     const Clock& clock_;
-    std::optional<std::int64_t> latest_recording_start_time_us_;
-    std::int64_t last_measurement_us_ = 0;
+    WallClockOffset wall_clock_;
+    struct Start {
+        std::int64_t wall_us;
+        std::int64_t monotonic_us;  // which seconds since start count from
+    };
+    std::optional<Start> latest_recording_start_time_;
+    RowCadence cadence_;
     RecordedRows recording_;
     std::vector<std::size_t> stretch_start_rows_;
     bool gap_before_next_row_ = false;

@@ -26,7 +26,7 @@ protected:
     void reading_after(double seconds, const QString& text)
     {
         clock.advance_us(static_cast<std::int64_t>(seconds * 1e6));
-        window->update_gui_with_latest_data(text, clock.now_us());
+        window->update_gui_with_latest_data(text, clock.monotonic_us());
     }
 
     std::size_t recorded() const { return window->recording_functions->current_recorded_data_list().size(); }
@@ -77,15 +77,16 @@ TEST_F(RecordingWindowTest, IdleRecordingStoppedAndAgain)
 TEST_F(RecordingWindowTest, AReadingCountsAtItsArrivalNotWhenTheWindowTakesIt)
 {
     window->begin_recording_button->click();
-    const std::int64_t start_us = clock.now_us();
+    const std::int64_t start_wall_us = clock.now_us();
+    const std::int64_t start_us = clock.monotonic_us();
     // The batch is taken well after its texts arrived.
     clock.advance_us(5'000'000);
     window->update_gui_with_latest_data(QStringLiteral("20.0"), start_us + 1'500'000);
-    window->update_gui_with_latest_data(QStringLiteral("21.0"), start_us + 1'550'000);  // too soon after it
+    window->update_gui_with_latest_data(QStringLiteral("21.0"), start_us + 1'550'000);  // not after the next due time
 
     const RecordedRows& rows = window->recording_functions->current_recorded_data_list();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].time_us(), start_us + 1'500'000);
+    EXPECT_EQ(rows[0].time_us(), start_wall_us + 1'500'000);
     EXPECT_DOUBLE_EQ(rows[0].seconds_since_start(), 1.5);
 }
 

@@ -175,7 +175,7 @@ protected:
     void add_reading(const QString& reading)
     {
         clock.advance_us(200'000);
-        window->update_gui_with_latest_data(reading, clock.now_us());
+        window->update_gui_with_latest_data(reading, clock.monotonic_us());
     }
 
     std::size_t rows() const { return window->recording_functions->current_recorded_data_list().size(); }

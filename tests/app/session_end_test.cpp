@@ -32,7 +32,7 @@ protected:
     void record_a_row()
     {
         clock.advance_us(2'000'000);
-        window->update_gui_with_latest_data(QStringLiteral("21.5"), clock.now_us());
+        window->update_gui_with_latest_data(QStringLiteral("21.5"), clock.monotonic_us());
     }
 
     DeviceWindow* window = nullptr;

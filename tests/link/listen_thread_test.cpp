@@ -90,7 +90,7 @@ TEST_F(ListenThreadTest, TextsWaitingTogetherCostTheOwnerOneCallAndKeepTheirArri
 {
     QStringList sent;
     ScriptedReader rig(numbered_lines(50, sent));
-    const std::int64_t start_us = rig.clock.now_us();
+    const std::int64_t start_us = rig.clock.monotonic_us();
     EXPECT_EQ(rig.reader->serial_instance, nullptr);
     rig.reader->start();
     ASSERT_TRUE(rig.wait_for_end(false));

@@ -2,8 +2,11 @@
 #include "ManualClock.h"
 #include "ReadLoop.h"
 #include "ScriptedSource.h"
+#include "TimedSource.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,9 +104,11 @@ TEST(ReadLoop, EachReadGivesOneTextWithoutItsLastCharacter)
     }
 }
 
-TEST(ReadLoop, LinesCloseTogetherLetTheNextOnesGatherAndShareTheirStamp)
+TEST(ReadLoop, LinesCloseTogetherLetTheNextOnesGather)
 {
-    // A millisecond a wait: the lines come faster than the gathering pause.
+    // A millisecond a wait, none a pause: the lines come faster than the
+    // gathering pause, and every wait blocks, so lines read together share
+    // the stamp of the wait that brought them.
     ScriptedRun run({{Arrival::Bytes, "1\n"},
                      {Arrival::Bytes, "2\n3\n4"},
                      {Arrival::Bytes, "5\n"},
@@ -118,10 +123,50 @@ TEST(ReadLoop, LinesCloseTogetherLetTheNextOnesGatherAndShareTheirStamp)
     EXPECT_EQ(run.source.calls,
               (QStringList{wait_call, wait_call, gather_call, wait_call, gather_call, wait_call, wait_call, gather_call,
                            wait_call, close_call, link_lost_call, pause_call}));
-    const std::int64_t start_us = ManualClock().now_us();
+    const std::int64_t start_us = ManualClock().monotonic_us();
     EXPECT_EQ(run.arrivals_us,
               (std::vector<std::int64_t>{start_us + 1000, start_us + 2000, start_us + 2000, start_us + 3000,
                                          start_us + 4000, start_us + 5000}));
+}
+
+TEST(ReadLoop, GatheredLinesAreStampedWithinALinePeriodOfTheirArrival)
+{
+    // At the full line rate and at a pace that still gathers, each line's
+    // digits half a period before its line feed, under sleeps that overrun
+    // as on a loaded machine.
+    constexpr int lines = 2000;
+    for (const std::int64_t period_us : {600, 7000}) {
+        for (const std::int64_t overrun_us : {0, 100, 300}) {
+            SCOPED_TRACE("period " + std::to_string(period_us) + " us, overrun " + std::to_string(overrun_us) + " us");
+            ManualClock clock;
+            std::vector<std::int64_t> line_feed_at_us;
+            std::vector<TimedSource::Delivery> deliveries;
+            for (int n = 0; n < lines; ++n) {
+                line_feed_at_us.push_back(clock.monotonic_us() + 1000 + n * period_us);
+                deliveries.push_back({line_feed_at_us.back() - period_us / 2, QByteArray::number(n)});
+                deliveries.push_back({line_feed_at_us.back(), "\n"});
+            }
+            // The lines stop in the middle of the last gathering, which
+            // stamps them as if they had filled it: its lines are left out.
+            const std::int64_t steady_until_us = line_feed_at_us.back() - 2 * ReadLoop::gather_ms * 1000;
+            TimedSource source(clock, std::move(deliveries), overrun_us);
+            std::atomic<bool> keep_reading{true};
+            source.stop_reading = [&keep_reading] { keep_reading = false; };
+            int given = 0;
+            std::int64_t worst_error_us = 0;
+            ReadLoop(source, keep_reading, clock)
+                .run(
+                    [&](const QString& text, std::int64_t arrival_us) {
+                        ASSERT_EQ(text, QString::number(given));
+                        const std::int64_t line_feed_us = line_feed_at_us[given++];
+                        if (line_feed_us < steady_until_us)
+                            worst_error_us = std::max(worst_error_us, std::abs(arrival_us - line_feed_us));
+                    },
+                    [] {});
+            EXPECT_EQ(given, lines);
+            EXPECT_LE(worst_error_us, period_us);
+        }
+    }
 }
 
 TEST(ReadLoop, LinesFurtherApartThanTheGatheringAreEachReadAsTheyCome)

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -56,7 +57,14 @@ protected:
                             const QString& interval = QStringLiteral("100ms"))
     {
         clock.set_us(after(seconds));
-        store.save_data_to_list(text, interval, after(seconds));
+        store.save_data_to_list(text, interval, clock.monotonic_us());
+    }
+
+    void restart_recording()
+    {
+        clock.set_us(start_us);
+        store.clear_recording();
+        store.start_timer();
     }
 
     std::vector<double> recorded_seconds() const
@@ -107,9 +115,7 @@ TEST_F(RecordingFunctionsTest, RecordsOnlyAfterMoreThanTheIntervalText)
     };
     for (const auto& [text, interval] : intervals) {
         SCOPED_TRACE(text.toStdString());
-        clock.set_us(start_us);
-        store.clear_recording();
-        store.start_timer();
+        restart_recording();
         offer_at(interval, QStringLiteral("20"), text);
         EXPECT_TRUE(store.current_recorded_data_list().empty());
         offer_at(interval + 1e-6, QStringLiteral("20"), text);
@@ -117,48 +123,108 @@ TEST_F(RecordingFunctionsTest, RecordsOnlyAfterMoreThanTheIntervalText)
     }
 }
 
-TEST_F(RecordingFunctionsTest, KeepsToTheIntervalAtASteadyPace)
+// A sensor's lines as the store gets them: line n arrives at phase + n ×
+// period (± jitter), and its stamp is the arrival rounded up to the stamp
+// quantum, as a reader that stamps whole batches at their end would give it.
+struct SensorLines {
+    double period_us;
+    double jitter_us;
+    double quantum_us;
+    double phase_us;
+};
+
+struct CadenceRun {
+    double mean_spacing_s;
+    int lines_from_first_row;
+};
+
+// Offers lines until `rows` rows are recorded: the mean spacing of the rows,
+// and how many lines came from the first row to the last.
+CadenceRun run_cadence(RecordingFunctions& store, ManualClock& clock, const QString& interval,
+                       const SensorLines& sensor, std::size_t rows)
 {
-    struct Pace {
-        QString interval;
-        double every_seconds;
-        std::vector<double> recorded;
-    };
-    const Pace paces[] = {
-        {QStringLiteral("1s"), 1.0, {2, 4, 6, 8, 10}},
-        {QStringLiteral("10s"), 1.0, {11, 22, 33, 44, 55}},
-        {QStringLiteral("100ms"), 0.05, {0.15, 0.3, 0.45, 0.6}},
-    };
-    for (const Pace& pace : paces) {
-        SCOPED_TRACE(pace.interval.toStdString());
-        clock.set_us(start_us);
-        store.clear_recording();
-        store.start_timer();
-        const double last = pace.recorded.back();
-        for (int i = 1; i * pace.every_seconds <= last + 1e-9; ++i)
-            offer_at(i * pace.every_seconds, QStringLiteral("20"), pace.interval);
-        const std::vector<double> seconds = recorded_seconds();
-        ASSERT_EQ(seconds.size(), pace.recorded.size());
-        for (std::size_t i = 0; i < seconds.size(); ++i)
-            EXPECT_NEAR(seconds[i], pace.recorded[i], 1e-9);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-sensor.jitter_us, sensor.jitter_us);
+    const QString text = QStringLiteral("21.5");
+    const std::int64_t origin_us = clock.monotonic_us();
+    const RecordedRows& recorded = store.current_recorded_data_list();
+    int lines_from_first_row = 0;
+    for (std::int64_t n = 0; recorded.size() < rows; ++n) {
+        const double arrival_us =
+            sensor.phase_us + static_cast<double>(n) * sensor.period_us + (sensor.jitter_us > 0 ? jitter(random) : 0.0);
+        const double stamp_us =
+            sensor.quantum_us > 0 ? std::ceil(arrival_us / sensor.quantum_us) * sensor.quantum_us : arrival_us;
+        const std::int64_t stamp = origin_us + std::llround(stamp_us);
+        clock.advance_us(stamp - clock.monotonic_us());
+        store.save_data_to_list(text, interval, stamp);
+        if (!recorded.empty())
+            ++lines_from_first_row;
     }
+    return {(recorded.back().seconds_since_start() - recorded.front().seconds_since_start())
+                / static_cast<double>(rows - 1),
+            lines_from_first_row};
+}
+
+TEST_F(RecordingFunctionsTest, RowsKeepToTheIntervalWhateverThePaceAndTheStampQuantum)
+{
+    const std::pair<QString, double> intervals[] = {
+        {QStringLiteral("100ms"), 0.1}, {QStringLiteral("1s"), 1.0}, {QStringLiteral("10s"), 10.1}};
+    constexpr std::size_t rows = 1000;
+    for (const auto& [text, interval_s] : intervals) {
+        for (const double quantum_ms : {0.0, 10.1, 10.3}) {
+            for (const double period_ms : {0.6, 7.0}) {
+                SCOPED_TRACE(text.toStdString() + " quantum " + std::to_string(quantum_ms) + " ms, period "
+                             + std::to_string(period_ms) + " ms");
+                restart_recording();
+                const CadenceRun run =
+                    run_cadence(store, clock, text, {period_ms * 1000, 0, quantum_ms * 1000, 300}, rows);
+                EXPECT_NEAR(run.mean_spacing_s, interval_s, interval_s * 1e-3);
+            }
+        }
+        // Lines at the interval itself, first right on the due times (the
+        // worst phase), then between them: a row for each line.
+        for (const double phase : {0.0, 0.37}) {
+            SCOPED_TRACE(text.toStdString() + " lines at the interval, phase " + std::to_string(phase));
+            restart_recording();
+            const double period_us = interval_s * 1e6;
+            const CadenceRun run = run_cadence(store, clock, text, {period_us, 1000, 0, phase * period_us}, rows);
+            EXPECT_NEAR(run.mean_spacing_s, interval_s, interval_s * 1e-3);
+            EXPECT_EQ(run.lines_from_first_row, static_cast<int>(rows));
+        }
+    }
+}
+
+TEST_F(RecordingFunctionsTest, AfterAGapRowsGoOnWithoutABurst)
+{
+    // A sensor back after 30 s at the full line rate: one row for the first
+    // reading, the next half an interval later, then one each interval.
+    offer_at(0.15);
+    for (int line = 0; line < 800; ++line)
+        offer_within_frame(30.0 + line * 0.0006);
+    const std::vector<double> expected = {0.15, 30.0, 30.05, 30.15, 30.25, 30.35, 30.45};
+    const std::vector<double> seconds = recorded_seconds();
+    ASSERT_EQ(seconds.size(), expected.size());
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+        EXPECT_NEAR(seconds[i], expected[i], 0.0007) << i;
 }
 
 TEST_F(RecordingFunctionsTest, TimesAReadingByItsArrivalNotByWhenItIsOffered)
 {
     // Texts are offered in batches, a while after they arrived.
+    const std::int64_t started_us = clock.monotonic_us();
+    const auto arrival = [started_us](double seconds) { return started_us + std::llround(seconds * second_us); };
     clock.set_us(after(5));
-    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("1s"), after(1.5));
+    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("1s"), arrival(1.4));
     ASSERT_EQ(store.current_recorded_data_list().size(), 1u);
     const RecordedRow& row = store.current_recorded_data_list().front();
-    EXPECT_EQ(row.time_us(), after(1.5));
-    EXPECT_EQ(row.seconds_since_start(), since_start(1.5));
+    EXPECT_EQ(row.time_us(), after(1.4));
+    EXPECT_EQ(row.seconds_since_start(), since_start(1.4));
 
-    // The interval counts from the recorded reading's arrival, strictly.
-    store.save_data_to_list(QStringLiteral("21"), QStringLiteral("1s"), after(2.5));
+    // The next row is due one interval after the first's due time, strictly.
+    store.save_data_to_list(QStringLiteral("21"), QStringLiteral("1s"), arrival(2.0));
     EXPECT_EQ(store.current_recorded_data_list().size(), 1u);
-    store.save_data_to_list(QStringLiteral("22"), QStringLiteral("1s"), after(2.500001));
-    EXPECT_EQ(recorded_seconds(), (std::vector<double>{since_start(1.5), since_start(2.500001)}));
+    store.save_data_to_list(QStringLiteral("22"), QStringLiteral("1s"), arrival(2.000001));
+    EXPECT_EQ(recorded_seconds(), (std::vector<double>{since_start(1.4), since_start(2.000001)}));
 }
 
 TEST_F(RecordingFunctionsTest, FirstRecordedReadingSetsTheAxisTitleEvenOnCelcius)
@@ -265,15 +331,18 @@ TEST_F(RecordingFunctionsTest, RedrawsTheCurveOnceAFrameWithEveryReadingRecorded
     EXPECT_EQ(curve_y().back(), 7);
 }
 
-TEST_F(RecordingFunctionsTest, ClockSetBackRecordsNothingUntilItPassesTheReference)
+TEST_F(RecordingFunctionsTest, AWallClockSetBackAnHourShowsInTheTimeTextAndRowsGoOn)
 {
     offer_at(10.0);
-    clock.set_us(after(10.0 - 3600));
-    for (const double seconds : {10.0 - 3600, 5.0, 10.0, 10.1})
-        offer_at(seconds);
-    EXPECT_EQ(recorded_seconds(), std::vector<double>{10.0});
-    offer_at(10.1 + 1e-6);
-    EXPECT_EQ(recorded_seconds(), (std::vector<double>{10.0, since_start(10.1 + 1e-6)}));
+    clock.step_wall_us(-3600 * second_us);
+    offer_at(10.5 - 3600);  // half a second later, by the clock set back
+    offer_at(11.0 - 3600);
+    EXPECT_EQ(recorded_seconds(), (std::vector<double>{10.0, 10.5, 11.0}));
+    const RecordedRows& rows = store.current_recorded_data_list();
+    EXPECT_EQ(rows[0].time_us(), after(10.0));
+    EXPECT_EQ(rows[1].time_us(), after(10.5 - 3600));
+    EXPECT_EQ(rows[2].time_text(), local_time_text(after(11.0 - 3600)));
+    EXPECT_DOUBLE_EQ(store.returnCurrentTimer(), 11.0);
 }
 
 TEST_F(RecordingFunctionsTest, NonNumbersChangeNothing)
@@ -410,7 +479,7 @@ TEST(RecordingFunctions, IgnoresReadingsBeforeItsClockStarts)
     QwtPlot plot;
     RecordingFunctions store(nullptr, &units, &plot, clock);
     clock.set_us(start_us);
-    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("100ms"), start_us);
+    store.save_data_to_list(QStringLiteral("20"), QStringLiteral("100ms"), clock.monotonic_us());
     EXPECT_TRUE(store.current_recorded_data_list().empty());
     EXPECT_EQ(store.data_line()->dataSize(), 0u);
 }
@@ -442,8 +511,8 @@ TEST(RecordingAcrossDaylightSaving, GoesOnWhenTheLocalClockFallsBack)
     constexpr std::int64_t before_fall_back = 1'635'641'998 * second_us;  // 02:59:58 CEST
     clock.set_us(before_fall_back);
     store.start_timer();
-    store.save_data_to_list(QStringLiteral("20.0"), QStringLiteral("1s"), before_fall_back + 1'500'000);
-    store.save_data_to_list(QStringLiteral("20.5"), QStringLiteral("1s"), before_fall_back + 3'000'000);
+    store.save_data_to_list(QStringLiteral("20.0"), QStringLiteral("1s"), clock.monotonic_us() + 1'500'000);
+    store.save_data_to_list(QStringLiteral("20.5"), QStringLiteral("1s"), clock.monotonic_us() + 3'000'000);
 
     const RecordedRows& rows = store.current_recorded_data_list();
     ASSERT_EQ(rows.size(), 2u);

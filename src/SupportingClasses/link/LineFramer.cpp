@@ -7,19 +7,27 @@ void LineFramer::append(const QByteArray& bytes)
     held_.append(bytes);
 }
 
-int LineFramer::complete_read_length() const
+int LineFramer::complete_read_length(int from) const
 {
-    const int line_feed = held_.indexOf('\n', start_);
-    if (line_feed >= 0 && line_feed - start_ < max_read_bytes)
-        return line_feed - start_ + 1;
-    if (held_.size() - start_ >= max_read_bytes)
+    const int line_feed = held_.indexOf('\n', from);
+    if (line_feed >= 0 && line_feed - from < max_read_bytes)
+        return line_feed - from + 1;
+    if (held_.size() - from >= max_read_bytes)
         return max_read_bytes;
     return 0;
 }
 
+int LineFramer::complete_reads_held() const
+{
+    int reads = 0;
+    for (int from = start_, length = 0; (length = complete_read_length(from)) > 0; from += length)
+        ++reads;
+    return reads;
+}
+
 std::optional<QByteArray> LineFramer::take_complete_read()
 {
-    const int length = complete_read_length();
+    const int length = complete_read_length(start_);
     if (length == 0)
         return std::nullopt;
     QByteArray read = held_.mid(start_, length);

@@ -18,7 +18,9 @@ public:
     // The next read that ended at a line feed or at the bound; none while the
     // read is still open.
     std::optional<QByteArray> take_complete_read();
-    bool holds_complete_read() const { return complete_read_length() > 0; }
+    bool holds_complete_read() const { return complete_read_length(start_) > 0; }
+    // How many complete reads take_complete_read would give one after another.
+    int complete_reads_held() const;
 
     // The read that silence ended: everything still held, possibly nothing.
     QByteArray take_open_read();
@@ -28,8 +30,8 @@ public:
     static QString measurement_text(const QByteArray& read);
 
 private:
-    // The length of the next complete read, 0 while the read is still open.
-    int complete_read_length() const;
+    // The length of the complete read starting at from in held_, 0 while that read is still open.
+    int complete_read_length(int from) const;
 
     QByteArray held_;
     // Where the next read starts in held_; taken reads are dropped only when

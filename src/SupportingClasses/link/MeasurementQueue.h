@@ -8,7 +8,7 @@
 // A measurement text and when the reader took it off the port.
 struct ArrivedMeasurement {
     QString text;
-    std::int64_t arrival_us = 0;  // Clock::now_us on the reader's thread
+    std::int64_t arrival_us = 0;  // Clock::monotonic_us on the reader's thread
 };
 
 // Hands measurement texts from the reader's thread to its owner's in

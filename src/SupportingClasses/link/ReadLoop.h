@@ -20,12 +20,15 @@ class Clock;
 // reopens its source). The flag is looked at before every read, so a read
 // under way when it is cleared is still given.
 //
-// Each text is stamped with the clock as it is given. When a line came
-// within gather_ms of the line before, the loop lets the next ones gather for
-// gather_ms once the lines held are given, before it waits again: a sensor
-// sending back to back then costs a wake-up per gather_ms, not per line, and
-// the texts read together share a stamp at most gather_ms after their lines
-// came. Lines further apart are each stamped as they come, with no pause.
+// Each text is stamped with the monotonic clock as it is given. When a line
+// came within gather_ms of the line before, the loop lets the next ones
+// gather for gather_ms once the lines held are given, before it waits again:
+// a sensor sending back to back then costs a wake-up per gather_ms, not per
+// line. The lines a gathering brings are stamped evenly over the span in
+// which they came (from the bytes taken before to the end of the pause), each
+// in the middle of its share, so a stamp lies within about a line period of
+// its line's arrival without any further wake-up. Lines further apart are
+// each stamped as they come, with no pause.
 class ReadLoop {
 public:
     static constexpr int read_timeout_ms = 100;
@@ -45,15 +48,29 @@ private:
     struct Read {
         QString text;
         bool ended_by_silence;
+        std::int64_t arrival_us;
+    };
+    // The stamps still to give to the reads of one gathering.
+    struct Spread {
+        std::int64_t from_us;
+        std::int64_t span_us;
+        int reads;
+        int given;
     };
 
     // One read's measurement text, or none when the read failed.
     std::optional<Read> read_measurement();
+    void take_bytes(std::int64_t wait_began_us);
+    std::int64_t stamp_of_complete_read();
 
     ByteSource& source_;
     const std::atomic<bool>& keep_reading_;
     const Clock& clock_;
     LineFramer framer_;
-    // When the last text that ended at a line was given.
+    // The stamp of the last text that ended at a line.
     std::optional<std::int64_t> last_line_us_;
+    // When bytes were last taken off the source.
+    std::int64_t bytes_taken_us_ = 0;
+    bool gathering_ = false;
+    std::optional<Spread> spread_;
 };

@@ -23,3 +23,9 @@ std::int64_t SystemClock::now_us() const
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+std::int64_t SystemClock::monotonic_us() const
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}

@@ -6,8 +6,8 @@
 #include <QString>
 #include <cstdint>
 
-// The seconds between two clock readings, at microsecond resolution: how a
-// row's seconds since start are made from its time and the start time.
+// The seconds between two readings of one clock, at microsecond resolution:
+// how a row's seconds since start are made from its arrival and the start.
 inline double seconds_between_us(std::int64_t earlier_us, std::int64_t later_us)
 {
     return static_cast<double>(later_us - earlier_us) / 1e6;
