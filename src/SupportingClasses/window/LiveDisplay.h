@@ -37,14 +37,14 @@ public:
     void reopen_failed(const QString& reason) override;
     // The paused label shows while paused, unless the sensor is away.
     void show_paused(bool paused);
+    // Shown while the sensor is away, in the paused label's place.
+    void show_link_state(const QString& text);
 
 private:
     void widen_display();
     void make_link_state_label();
     void show_latest_reading();
     void show_fitted(const QString& text);
-    // Shown while the sensor is away, in the paused label's place.
-    void show_link_state(const QString& text);
 
     QLabel* temperature_display_;
     QLabel* paused_label_;
