@@ -9,9 +9,11 @@ RUN_PACKAGES=(
   cmake make g++ pkg-config
   qtbase5-dev libqt5svg5-dev libqt5svg5 libqt5serialport5-dev
   libqwt-qt5-dev libzip-dev libpugixml-dev
+  libmosquitto-dev qt5keychain-dev
 )
 # What the test run needs on top: test frameworks, an X server for
-# screenshots, a real spreadsheet program for round trips, clang for fuzzing.
+# screenshots, a real spreadsheet program for round trips, clang for fuzzing,
+# a real MQTT broker and openssl for its test certificates.
 TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
@@ -20,6 +22,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream man-db
   libxlsxwriter-dev libxcb1-dev unzip
   clang-format git
+  mosquitto mosquitto-clients openssl
 )
 
 as_root() {

@@ -1,6 +1,7 @@
 #include "RecordingFunctions.h"
 
 #include "MeasurementText.h"
+#include "RecordingInterval.h"
 #include "StretchCurve.h"
 
 #include <QComboBox>
@@ -9,25 +10,6 @@
 #include <cmath>
 #include <qwt_plot.h>
 #include <qwt_text.h>
-
-namespace {
-
-double recording_interval_seconds(const QString& interval_text)
-{
-    if (interval_text == QLatin1String("1s"))
-        return 1.0;
-    if (interval_text == QLatin1String("10s"))
-        return 10.1;
-    if (interval_text == QLatin1String("1m"))
-        return 60.0;
-    if (interval_text == QLatin1String("10m"))
-        return 600.0;
-    if (interval_text == QLatin1String("1h"))
-        return 3600.0;
-    return 0.1;
-}
-
-}  // namespace
 
 RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
                                        QwtPlot* graph_to_update, const Clock& clock)
@@ -44,7 +26,7 @@ RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* tempera
 void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QString& recording_interval_string,
                                            std::int64_t arrival_us)
 {
-    const double interval = recording_interval_seconds(recording_interval_string);
+    const double interval = recording_interval_seconds(recording_interval_string).value_or(0.1);
     const std::optional<double> celsius = convert_measurement(celsius_data);
     if (!celsius || !latest_recording_start_time_us_)
         return;
