@@ -57,7 +57,11 @@ Outbox::Outbox(const QString& folder, const QString& serial, JournalSyncer& sync
     rewrite();
 }
 
-Outbox::~Outbox() = default;
+Outbox::~Outbox()
+{
+    // Now, not when the syncer lets go of it: the outbox may be opened again at once.
+    file_->close();
+}
 
 std::uint64_t Outbox::append(std::int64_t t_ms, double celsius, Alarm alarm)
 {
@@ -161,7 +165,7 @@ void Outbox::compact_when_worth_it()
 {
     const std::int64_t live = opening_bytes_ + pending_bytes_;
     const std::int64_t floor = std::min(compaction_floor, limits_.max_bytes / 4);
-    if (size_ - live <= std::max(floor, live))
+    if (size_ - live <= std::max(floor, live) && size_ <= limits_.max_bytes)
         return;
     try {
         rewrite();
@@ -202,7 +206,9 @@ void Outbox::rewrite()
     } catch (const workbook_error& error) {
         throw journal_error(error.what());
     }
-    file_ = std::move(file);  // the old file and its lock go
+    if (file_)
+        file_->close();  // and its lock
+    file_ = std::move(file);
     size_ = written;
     stored_cursor_ = cursor_;
     failed_ = false;
