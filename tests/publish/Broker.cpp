@@ -96,8 +96,30 @@ void Broker::start()
 
 void Broker::stop(int signal)
 {
-    ::kill(static_cast<pid_t>(process_.processId()), signal);
+    const auto pid = static_cast<pid_t>(process_.processId());
+    ::kill(pid, signal);
+    ::kill(pid, SIGCONT);  // a frozen broker acts on SIGTERM only once it runs
     EXPECT_TRUE(process_.waitForFinished(wait_bound_ms));
+}
+
+void Broker::freeze()
+{
+    ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+}
+
+void Broker::wait_idle()
+{
+    const QString proc = QStringLiteral("/proc/%1/").arg(process_.processId());
+    const auto read = [&](const char* name) {
+        QFile file(proc + QLatin1String(name));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    ASSERT_TRUE(wait_until([&] {
+        const QByteArray stat = read("stat");
+        const int state_at = stat.lastIndexOf(") ") + 2;
+        return stat.mid(state_at, 1) == "S" && read("wchan").contains("epoll_wait");
+    }));
 }
 
 Subscriber::Subscriber(int port, const QString& topic, const QString& client_id)
@@ -116,9 +138,16 @@ Subscriber::Subscriber(int port, const QString& topic, const QString& client_id)
 
 Subscriber::~Subscriber()
 {
+    stop();
+    mosquitto_destroy(handle_);
+}
+
+void Subscriber::stop()
+{
+    if (!std::exchange(running_, false))
+        return;
     mosquitto_disconnect(handle_);
     mosquitto_loop_stop(handle_, false);
-    mosquitto_destroy(handle_);
 }
 
 bool Subscriber::subscribed() const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct mosquitto;
@@ -20,6 +21,12 @@ public:
 
     void start();  // returns once it accepts connections; fails the test otherwise
     void stop(int signal);
+    // Returns once it waits for work with nothing unread: it has acted on
+    // and saved everything it acknowledged. It acknowledges a message before
+    // its autosave, so a kill in between would lose what it acknowledged.
+    void wait_idle();
+    // Stops it reading anything more (SIGSTOP); stop() ends it from there.
+    void freeze();
     int port() const { return port_; }
 
 private:
@@ -45,6 +52,9 @@ public:
     Subscriber(int port, const QString& topic, const QString& client_id = {});
     ~Subscriber();
 
+    // Leaves; what it got stays readable.
+    void stop();
+
     bool subscribed() const;
     std::vector<Message> messages() const;
     // The latest message on topic.
@@ -57,6 +67,7 @@ private:
 
     QByteArray topic_;
     mosquitto* handle_;
+    bool running_ = true;
     mutable std::mutex mutex_;
     bool subscribed_ = false;
     std::vector<Message> messages_;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -43,6 +44,16 @@ std::set<std::uint64_t> one_to(std::uint64_t last)
     for (std::uint64_t seq = 1; seq <= last; ++seq)
         seqs.insert(seq);
     return seqs;
+}
+
+// The seqs up to last that did not come, for a failure's message.
+std::string missing(const std::set<std::uint64_t>& got, std::uint64_t last)
+{
+    std::string text = "missing:";
+    for (std::uint64_t seq = 1; seq <= last; ++seq)
+        if (!got.count(seq))
+            text += ' ' + std::to_string(seq);
+    return text;
 }
 
 class BrokerTest : public ::testing::Test {
@@ -163,21 +174,35 @@ TEST_P(BrokerCrashTest, every_seq_reaches_a_persistent_subscriber_across_a_broke
     ASSERT_TRUE(wait_until([&] { return publisher.client().state() == LinkState::Connected; }));
 
     const QString serial = QStringLiteral("A1");
-    feed(publisher, serial, 40);
-    ASSERT_TRUE(wait_until([&] { return publisher.outbox(serial)->acknowledged_through() >= 10; }));
+    const QString reading_topic = QStringLiteral("caldrix/A1/reading");
+    feed(publisher, serial, 20);
+    ASSERT_TRUE(wait_until([&] { return publisher.outbox(serial)->acknowledged_through() == 20; }));
+    broker.wait_idle();
+    // Twenty more sent to a broker that reads no more, then it goes.
+    broker.freeze();
+    feed(publisher, serial, 20);
     broker.stop(GetParam());
     // The subscriber is away too while the broker holds its messages.
-    subscriber.reset();
-    feed(publisher, serial, 40);
+    subscriber->stop();
+    const std::set<std::uint64_t> received_before = seqs_of(*subscriber, reading_topic);
+    feed(publisher, serial, 20);
     ASSERT_TRUE(wait_until([&] { return publisher.client().state() == LinkState::Connecting; }));
-    EXPECT_TRUE(publisher.state_line().startsWith(QStringLiteral("connecting, ")))
+    // Twenty, and those of the frozen twenty that SIGTERM let the broker take before it went.
+    EXPECT_TRUE(publisher.state_line().contains(
+        QRegularExpression(QStringLiteral("^connecting, [2-4][0-9] readings waiting$"))))
         << publisher.state_line().toStdString();
     broker.start();
-    feed(publisher, serial, 40);
-    ASSERT_TRUE(wait_until([&] { return publisher.outbox(serial)->acknowledged_through() == 120; }));
+    feed(publisher, serial, 20);
+    ASSERT_TRUE(wait_until([&] { return publisher.outbox(serial)->acknowledged_through() == 80; }));
     subscriber =
         std::make_unique<Subscriber>(broker.port(), QStringLiteral("caldrix/+/reading"), QStringLiteral("telegraf-1"));
-    EXPECT_TRUE(wait_until([&] { return seqs_of(*subscriber, QStringLiteral("caldrix/A1/reading")) == one_to(120); }));
+    std::set<std::uint64_t> all;
+    EXPECT_TRUE(wait_until([&] {
+        all = seqs_of(*subscriber, reading_topic);
+        all.insert(received_before.begin(), received_before.end());
+        return all == one_to(80);
+    })) << missing(all, 80)
+        << "; the subscriber had " << received_before.size() << " before";
     EXPECT_EQ(publisher.waiting(), 0u);
 }
 
@@ -243,8 +268,9 @@ TEST_P(RefusalTest, a_wrong_password_is_refused_and_asked_again_only_after_growi
         client.service();
     }
     EXPECT_EQ(client.state(), LinkState::Refused);
-    EXPECT_FALSE(client.refusal().isEmpty());
-    std::cerr << "refusal: " << client.refusal().toStdString() << '\n';
+    // "Connection Refused: not authorised." in 3.1.1, "Not authorized" in 5.
+    EXPECT_TRUE(client.refusal().contains(QStringLiteral("authori"), Qt::CaseInsensitive))
+        << client.refusal().toStdString();
     // At 0, 1, 3, 7, 15, 31 and 63 s; the next would be at 123 s.
     EXPECT_EQ(client.connect_attempts(), 7);
 }
