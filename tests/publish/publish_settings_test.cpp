@@ -1,5 +1,6 @@
 #include "BrokerPassword.h"
 #include "PublishSettings.h"
+#include "Publisher.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,6 +113,22 @@ TEST_F(SettingsFile, written_settings_read_back_and_other_groups_stay)
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("unit=F"));
     EXPECT_FALSE(text.contains("left-in-clear"));
+}
+
+TEST_F(SettingsFile, make_the_publishers_setup)
+{
+    const PublishSettings settings =
+        read("host=broker.lab\ntls=true\nusername=lab\ninterval=10m\ntopic_prefix=lab/c\n");
+    const PublisherSetup setup = publisher_setup(settings, QStringLiteral("pw"), QStringLiteral("/outbox"));
+    EXPECT_EQ(setup.broker.host, QStringLiteral("broker.lab"));
+    EXPECT_EQ(setup.broker.port, 8883);
+    EXPECT_TRUE(setup.broker.tls);
+    EXPECT_EQ(setup.broker.username, QStringLiteral("lab"));
+    EXPECT_EQ(setup.broker.password, QStringLiteral("pw"));
+    EXPECT_EQ(setup.broker.client_id, QStringLiteral("caldrix-lab-pc"));
+    EXPECT_EQ(setup.interval_seconds, 600.0);
+    EXPECT_EQ(setup.topic_prefix, QStringLiteral("lab/c"));
+    EXPECT_EQ(setup.outbox_folder, QStringLiteral("/outbox"));
 }
 
 TEST(PasswordFile, only_a_file_its_owner_alone_can_read_is_used)

@@ -1,6 +1,7 @@
 #include "Publisher.h"
 
 #include "JournalError.h"
+#include "RecordingInterval.h"
 
 namespace {
 
@@ -11,6 +12,26 @@ BrokerConnection with_status_topic(BrokerConnection broker, const QString& prefi
 }
 
 }  // namespace
+
+PublisherSetup publisher_setup(const PublishSettings& settings, std::optional<QString> password,
+                               const QString& outbox_folder)
+{
+    PublisherSetup setup;
+    setup.broker.host = settings.host;
+    setup.broker.port = settings.port;
+    setup.broker.tls = settings.tls;
+    setup.broker.ca_file = settings.ca_file;
+    setup.broker.cert_file = settings.cert_file;
+    setup.broker.key_file = settings.key_file;
+    setup.broker.username = settings.username;
+    setup.broker.password = std::move(password);
+    setup.broker.client_id = settings.client_id;
+    setup.topic_prefix = settings.topic_prefix;
+    setup.interval_seconds = recording_interval_seconds(settings.interval).value_or(1.0);
+    setup.home_assistant = settings.home_assistant;
+    setup.outbox_folder = outbox_folder;
+    return setup;
+}
 
 Publisher::Publisher(PublisherSetup setup, MqttClient::SteadyNow now, std::ostream& errors, QObject* parent)
     : QObject(parent)

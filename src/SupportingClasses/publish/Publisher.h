@@ -4,6 +4,7 @@
 #include "MqttClient.h"
 #include "Outbox.h"
 #include "Payloads.h"
+#include "PublishSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,10 @@ struct PublisherSetup {
     // Readings of one sensor sent and not yet acknowledged, at most.
     std::size_t in_flight_window = 100;
 };
+
+// The setup that the settings file's group and the password found for it describe.
+PublisherSetup publisher_setup(const PublishSettings& settings, std::optional<QString> password,
+                               const QString& outbox_folder);
 
 // Publishes the readings of the open sensors to the broker: one per interval
 // per sensor, each written to the sensor's outbox first and sent from there,
