@@ -51,6 +51,8 @@ Publisher::Sensor* Publisher::sensor(const QString& serial, const QString& name)
 {
     auto found = sensors_.find(serial);
     if (found == sensors_.end()) {
+        if (serial.isEmpty())
+            return nullptr;  // a topic level and an outbox need a name; the caller gives one
         Sensor made;
         try {
             made.outbox =

@@ -40,6 +40,7 @@ public:
               QObject* parent = nullptr);
     ~Publisher() override;
 
+    // A sensor without a serial number (empty) is not published.
     void sensor_connected(const QString& serial, const QString& name);
     void sensor_disconnected(const QString& serial);
     // Every reading of a sensor; the first after each due time is published.
