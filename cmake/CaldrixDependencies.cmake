@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)  # the journal's checksums
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(LIBMOSQUITTO REQUIRED IMPORTED_TARGET libmosquitto)
+find_package(Qt5Keychain REQUIRED)
 
 # Debian's Qwt ships no CMake package, and its pkg-config file asks for
 # Qt5OpenGL's, which the -dev packages do not install.

@@ -9,10 +9,12 @@ RUN_PACKAGES=(
   cmake make g++ pkg-config
   qtbase5-dev libqt5svg5-dev libqt5svg5 libqt5serialport5-dev
   libqwt-qt5-dev libzip-dev zlib1g-dev libpugixml-dev
+  libmosquitto-dev qt5keychain-dev
 )
 # What the test run needs on top: test frameworks, an X server for
 # screenshots, a real spreadsheet program for round trips, clang for fuzzing,
-# a D-Bus daemon for a private session bus.
+# a D-Bus daemon for a private session bus, a real MQTT broker and openssl
+# for its test certificates.
 TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
@@ -22,6 +24,7 @@ TEST_PACKAGES=(
   libxlsxwriter-dev libxcb1-dev unzip
   clang-format git
   dbus-daemon
+  mosquitto mosquitto-clients openssl
 )
 
 as_root() {

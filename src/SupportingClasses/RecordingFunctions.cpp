@@ -1,28 +1,9 @@
 #include "RecordingFunctions.h"
 
 #include "MeasurementText.h"
+#include "RecordingInterval.h"
 
 #include <QComboBox>
-
-namespace {
-
-std::int64_t recording_interval_us(const QString& interval_text)
-{
-    constexpr std::int64_t second_us = 1'000'000;
-    if (interval_text == QLatin1String("1s"))
-        return second_us;
-    if (interval_text == QLatin1String("10s"))
-        return 10 * second_us + second_us / 10;
-    if (interval_text == QLatin1String("1m"))
-        return 60 * second_us;
-    if (interval_text == QLatin1String("10m"))
-        return 600 * second_us;
-    if (interval_text == QLatin1String("1h"))
-        return 3600 * second_us;
-    return second_us / 10;
-}
-
-}  // namespace
 
 RecordingFunctions::RecordingFunctions(QObject* parent, const QComboBox* temperature_unit_selection,
                                        QwtPlot* graph_to_update, const Clock& clock)
@@ -40,7 +21,7 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     // Texts reach this thread in batches; timing each by its arrival keeps
     // the recorded readings those of a text-by-text hand-over. Most texts of
     // a fast sensor come when no row is due, so they are not even converted.
-    const std::int64_t interval_us = recording_interval_us(recording_interval_string);
+    const std::int64_t interval_us = recording_interval_us(recording_interval_string).value_or(100'000);
     if (!latest_recording_start_time_ || !cadence_.is_due(arrival_us, interval_us))
         return;
     const std::optional<double> celsius = convert_measurement(celsius_data);

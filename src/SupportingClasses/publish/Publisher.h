@@ -1,0 +1,84 @@
+#pragma once
+
+#include "JournalSyncer.h"
+#include "MqttClient.h"
+#include "Outbox.h"
+#include "Payloads.h"
+#include "PublishSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+struct PublisherSetup {
+    BrokerConnection broker;  // its status topic is set from the prefix and client id
+    QString topic_prefix = QStringLiteral("caldrix");
+    double interval_seconds = 1.0;
+    bool home_assistant = false;
+    QString outbox_folder;
+    OutboxLimits outbox_limits;
+    // Readings of one sensor sent and not yet acknowledged, at most.
+    std::size_t in_flight_window = 100;
+};
+
+// The setup that the settings file's group and the password found for it describe.
+PublisherSetup publisher_setup(const PublishSettings& settings, std::optional<QString> password,
+                               const QString& outbox_folder);
+
+// Publishes the readings of the open sensors to the broker: one per interval
+// per sensor, each written to the sensor's outbox first and sent from there,
+// oldest first, again after every new link until the broker acknowledges it.
+// Owns the client and the outboxes.
+class Publisher : public QObject {
+    Q_OBJECT
+
+public:
+    Publisher(PublisherSetup setup, MqttClient::SteadyNow now, std::ostream& errors = std::cerr,
+              QObject* parent = nullptr);
+    ~Publisher() override;
+
+    // A sensor without a serial number (empty) is not published.
+    void sensor_connected(const QString& serial, const QString& name);
+    void sensor_disconnected(const QString& serial);
+    // Every reading of a sensor; the first after each due time is published.
+    void reading(const QString& serial, const QString& name, double celsius, std::int64_t time_us, Alarm alarm);
+    void alarm_event(const AlarmEvent& event);
+
+    // One line for the chooser: "connected", "connecting" or "refused:
+    // <reason>", then how many readings wait and how many were dropped.
+    QString state_line() const;
+    // Readings not yet acknowledged by the broker.
+    std::size_t waiting() const;
+    const MqttClient& client() const { return client_; }
+    // A sensor's outbox, or nothing when it has none.
+    const Outbox* outbox(const QString& serial) const;
+
+signals:
+    void state_changed_signal();
+
+private:
+    struct Sensor {
+        std::unique_ptr<Outbox> outbox;
+        std::optional<std::int64_t> last_published_us;
+        std::optional<bool> connected;
+        std::uint64_t next_to_send = 0;
+        std::set<std::uint64_t> in_flight;
+    };
+
+    Sensor* sensor(const QString& serial, const QString& name);
+    void announce(const QString& serial, Sensor& sensor);
+    void send_waiting(const QString& serial, Sensor& sensor);
+    void link_up();
+    void link_down();
+    void acknowledged(int message_id);
+
+    PublisherSetup setup_;
+    std::ostream& errors_;
+    JournalSyncer syncer_;
+    MqttClient client_;
+    std::map<QString, Sensor> sensors_;
+    std::map<int, std::pair<QString, std::uint64_t>> readings_in_flight_;  // by message id
+};
