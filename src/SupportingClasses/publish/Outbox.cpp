@@ -18,6 +18,15 @@ constexpr std::uint64_t cursor_store_step = 64;
 // Acknowledged bytes are rewritten away once they outweigh the rest and this.
 constexpr std::int64_t compaction_floor = 1024 * 1024;
 
+QByteArray whole_file(const JournalFile& file)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (std::size_t got; (got = file.read_at(bytes.size(), buffer, sizeof(buffer))) > 0;)
+        bytes.append(buffer, static_cast<int>(got));
+    return bytes;
+}
+
 }  // namespace
 
 Outbox::Outbox(const QString& folder, const QString& serial, JournalSyncer& syncer, OutboxLimits limits,
@@ -35,7 +44,7 @@ Outbox::Outbox(const QString& folder, const QString& serial, JournalSyncer& sync
         file_ = JournalFile::claim(path_);
         if (!file_)
             throw journal_error(QStringLiteral("%1 is used by another running program").arg(path_).toStdString());
-        const std::optional<OutboxContents> read = read_outbox(file_->read_all());
+        const std::optional<OutboxContents> read = read_outbox(whole_file(*file_));
         if (read && read->serial == serial) {
             contents = *read;
         } else {
@@ -178,11 +187,12 @@ void Outbox::rewrite()
 {
     const QString temporary = path_ + QStringLiteral(".new");
     QFile::remove(temporary);  // left by a crash while rewriting; this outbox is locked by us
-    std::shared_ptr<JournalFile> file = JournalFile::create(temporary);
     const std::int64_t base_t_ms = pending_.empty() ? last_t_ms_ : pending_.front().t_ms;
-    QByteArray bytes = outbox_opening(serial_, cursor_ + 1, base_t_ms) + outbox_name_record(name_);
-    opening_bytes_ = bytes.size();
-    std::int64_t written = 0;
+    const QByteArray opening = outbox_opening(serial_, cursor_ + 1, base_t_ms) + outbox_name_record(name_);
+    std::shared_ptr<JournalFile> file = JournalFile::create(temporary, opening);
+    opening_bytes_ = opening.size();
+    QByteArray bytes;
+    std::int64_t written = opening.size();
     std::int64_t previous_t_ms = base_t_ms;
     pending_bytes_ = 0;
     for (OutboxEntry& entry : pending_) {
