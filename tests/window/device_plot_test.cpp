@@ -84,19 +84,21 @@ TEST(DevicePlotTest, ANewReadingLeavesAZoomedViewAloneUntilFollowLive)
     PlotUnderTest under_test;
     under_test.record(400);
     const QPoint pointer(300, 100);
-    under_test.send(QWheelEvent(pointer, pointer, QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
+    under_test.send(QWheelEvent(pointer, pointer, QPoint(), QPoint(0, -480), Qt::NoButton, Qt::NoModifier,
                                 Qt::NoScrollPhase, false));
     const auto zoomed_x = under_test.range(QwtPlot::xBottom);
     const auto zoomed_y = under_test.range(QwtPlot::yLeft);
     EXPECT_TRUE(under_test.device_plot.menu().follow_live->isEnabled());
 
-    under_test.store.save_data_to_list(QStringLiteral("99"), QStringLiteral("100ms"), start_us + 400'000'000);
+    // Zoomed out, so the new reading lies in view.
+    ASSERT_GT(zoomed_x.second, 81.0);
+    under_test.store.save_data_to_list(QStringLiteral("99"), QStringLiteral("100ms"), start_us + 80'200'000);
     under_test.store.plot_frame().tick();
     EXPECT_EQ(under_test.range(QwtPlot::xBottom), zoomed_x);
     EXPECT_EQ(under_test.range(QwtPlot::yLeft), zoomed_y);
     // The curve is the view's, from every row, not the thinned lists.
     const StretchCurve* curve = under_test.store.data_line();
-    EXPECT_GT(curve->sample(0).x(), zoomed_x.first - 1);
+    EXPECT_EQ(curve->sample(curve->dataSize() - 1), QPointF(80.2, 99.0));
 
     under_test.device_plot.menu().follow_live->trigger();
     EXPECT_FALSE(under_test.device_plot.menu().follow_live->isEnabled());
