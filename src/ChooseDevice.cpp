@@ -214,9 +214,9 @@ void ChooseDevice::device_selected()
     if (refuse_window_without_descriptors(device))
         return;
 
-    auto* device_window =
-        new DeviceWindow(this, device.com_port, device.serial_number, app,
-                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use});
+    auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
+                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals,
+                                                          platform.descriptor_use, platform.settings});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();

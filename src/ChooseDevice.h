@@ -20,6 +20,7 @@ class QComboBox;
 class DeviceWindow;
 class JournalStore;
 class LoadMainWindow;
+class QSettings;
 
 // The few things the chooser and its device windows take from the machine.
 // The program hands in the real ones; tests hand in fakes.
@@ -31,6 +32,7 @@ struct ChooserPlatform {
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    QSettings* settings = nullptr;  // what the windows remember between runs; none: nothing
 };
 
 // Default wiring of ChooserPlatform to the running system.
