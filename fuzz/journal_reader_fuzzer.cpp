@@ -31,7 +31,7 @@ std::optional<int> fix_checksum(QByteArray& bytes, int at)
                 return std::nullopt;
             const int crc_at = at + static_cast<int>(checked);
             if (static_cast<unsigned char>(bytes[crc_at]) != keep_broken) {
-                const std::uint32_t crc = crc32_of(bytes.constData() + at, static_cast<std::size_t>(checked));
+                const std::uint32_t crc = framing::crc32_of(bytes.constData() + at, static_cast<std::size_t>(checked));
                 bytes.replace(crc_at, 4, reinterpret_cast<const char*>(&crc), 4);
             }
             return crc_at + 4;
