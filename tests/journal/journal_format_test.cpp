@@ -91,22 +91,42 @@ void expect_same_rows(const std::vector<RecordedRow>& read, const std::vector<Re
     }
 }
 
+// Written by the first release's code: the sample rows (the third set back),
+// with notes "first" and, after the third row, "later <&> note".
+QByteArray first_release_journal()
+{
+    QFile file(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/tests/journal/first_format.journal"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 TEST(JournalFormat, ReadsBackHeaderLatestNoteAndEveryRowExactly)
 {
     const std::vector<RecordedRow> rows = sample_rows();
-    const auto read = read_journal_bytes(journal_of(rows, QStringLiteral("first"), QStringLiteral("later <&> note")));
-    ASSERT_TRUE(read);
-    const JournalSummary& summary = read->summary;
-    EXPECT_EQ(summary.header.start_us, start_us);
-    EXPECT_EQ(summary.header.serial_number, header().serial_number);
-    EXPECT_EQ(summary.header.com_port, header().com_port);
-    EXPECT_EQ(summary.note, QStringLiteral("later <&> note"));
-    EXPECT_FALSE(summary.torn_tail);
-    EXPECT_TRUE(summary.read_whole());
-    EXPECT_EQ(summary.row_count, rows.size());
-    EXPECT_EQ(summary.unsaved_count(), rows.size());
-    EXPECT_EQ(summary.last_row->time_us(), rows.back().time_us());
-    expect_same_rows(read->rows, rows);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } journals[] = {
+        {"this format", journal_of(rows, QStringLiteral("first"), QStringLiteral("later <&> note"))},
+        {"the first release's", first_release_journal()},
+    };
+    for (const auto& journal : journals) {
+        SCOPED_TRACE(journal.what);
+        const auto read = read_journal_bytes(journal.bytes);
+        ASSERT_TRUE(read);
+        const JournalSummary& summary = read->summary;
+        EXPECT_EQ(summary.header.start_us, start_us);
+        EXPECT_EQ(summary.header.serial_number, header().serial_number);
+        EXPECT_EQ(summary.header.com_port, header().com_port);
+        EXPECT_EQ(summary.note, QStringLiteral("later <&> note"));
+        EXPECT_FALSE(summary.torn_tail);
+        EXPECT_TRUE(summary.read_whole());
+        EXPECT_FALSE(summary.write_failure);
+        EXPECT_EQ(summary.row_count, rows.size());
+        EXPECT_EQ(summary.unsaved_count(), rows.size());
+        EXPECT_EQ(summary.last_row->time_us(), rows.back().time_us());
+        expect_same_rows(read->rows, rows);
+    }
 
     JournalHeader without_serial = header();
     without_serial.serial_number.reset();
@@ -316,31 +336,6 @@ TEST(JournalFormat, BytesWithoutMagicAndWholeHeaderAreNoJournal)
     for (int size = 1; size < header_end; ++size)
         EXPECT_FALSE(read_journal_bytes(opening.left(size))) << size;
     EXPECT_TRUE(read_journal_bytes(opening.left(header_end)));
-}
-
-// Written by the first release's code: the sample rows (the third set back),
-// with notes "first" and, after the third row, "later <&> note".
-QByteArray first_release_journal()
-{
-    QFile file(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/tests/journal/first_format.journal"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-TEST(JournalFormat, AJournalOfTheFirstReleaseIsReadWhole)
-{
-    const auto read = read_journal_bytes(first_release_journal());
-    ASSERT_TRUE(read);
-    const JournalSummary& summary = read->summary;
-    EXPECT_EQ(summary.header.start_us, start_us);
-    EXPECT_EQ(summary.header.serial_number, header().serial_number);
-    EXPECT_EQ(summary.header.com_port, header().com_port);
-    EXPECT_EQ(summary.note, QStringLiteral("later <&> note"));
-    EXPECT_TRUE(summary.read_whole());
-    EXPECT_FALSE(summary.torn_tail);
-    EXPECT_EQ(summary.unsaved_count(), 5u);
-    EXPECT_FALSE(summary.write_failure);
-    expect_same_rows(read->rows, sample_rows());
 }
 
 // Its rows are steps from the row before: a torn last row loses that row;
