@@ -7,11 +7,12 @@
 #include <cstdlib>
 
 // A journal as a crash, a bad disk or a crafted file leaves it. The input
-// follows the magic; every frame in it whose kind and length can be read
-// gets its right checksum, unless its stored checksum begins with 0xEE, so
-// the reader is driven past its checksums into the records. The reader is
-// run twice, in one piece and in small pieces: both must agree, and what it
-// reports must add up.
+// follows the magic, of this format and of the first release's in turn;
+// every frame in it whose kind and length can be read gets its right
+// checksum, unless its stored checksum begins with 0xEE, so the reader is
+// driven past its checksums into the records. The reader is run twice, in
+// one piece and in small pieces: both must agree, and what it reports must
+// add up.
 
 namespace {
 
@@ -31,7 +32,7 @@ std::optional<int> fix_checksum(QByteArray& bytes, int at)
                 return std::nullopt;
             const int crc_at = at + static_cast<int>(checked);
             if (static_cast<unsigned char>(bytes[crc_at]) != keep_broken) {
-                const std::uint32_t crc = crc32_of(bytes.constData() + at, static_cast<std::size_t>(checked));
+                const std::uint32_t crc = framing::crc32_of(bytes.constData() + at, static_cast<std::size_t>(checked));
                 bytes.replace(crc_at, 4, reinterpret_cast<const char*>(&crc), 4);
             }
             return crc_at + 4;
@@ -46,11 +47,9 @@ std::optional<int> fix_checksum(QByteArray& bytes, int at)
     std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void check_reading(const char* magic, const std::uint8_t* data, std::size_t size)
 {
-    QByteArray bytes = QByteArray(journal_magic, static_cast<int>(journal_magic_size))
+    QByteArray bytes = QByteArray(magic, static_cast<int>(journal_magic_size))
         + QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
     for (std::optional<int> at = static_cast<int>(journal_magic_size); at && *at < bytes.size();)
         at = fix_checksum(bytes, *at);
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole.has_value() != pieces.has_value())
         fail("read in pieces, the journal is read otherwise");
     if (!whole)
-        return 0;
+        return;
     const JournalSummary& summary = whole->summary;
     if (summary.row_count != whole->rows.size() || pieces->rows.size() != whole->rows.size()
         || pieces->summary.gaps.size() != summary.gaps.size() || pieces->summary.torn_tail != summary.torn_tail)
@@ -72,5 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("readable and lost rows do not add up to the rows recorded");
     if (!whole->rows.empty() && whole->rows.back().time_us() != summary.last_row->time_us())
         fail("the last row differs from the last one read");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    check_reading(journal_magic, data, size);
+    check_reading(first_journal_magic, data, size);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cstring>
 #include <limits>
 
@@ -68,7 +69,7 @@ QByteArray crafted_frame(char kind, const QByteArray& payload)
     QByteArray out(1, kind);
     put_varint(out, static_cast<std::uint64_t>(payload.size()));
     out += payload;
-    const std::uint32_t crc = crc32_of(out.constData(), static_cast<std::size_t>(out.size()));
+    const std::uint32_t crc = framing::crc32_of(out.constData(), static_cast<std::size_t>(out.size()));
     out.append(reinterpret_cast<const char*>(&crc), sizeof(crc));
     return out;
 }
@@ -90,22 +91,42 @@ void expect_same_rows(const std::vector<RecordedRow>& read, const std::vector<Re
     }
 }
 
+// Written by the first release's code: the sample rows (the third set back),
+// with notes "first" and, after the third row, "later <&> note".
+QByteArray first_release_journal()
+{
+    QFile file(qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/tests/journal/first_format.journal"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 TEST(JournalFormat, ReadsBackHeaderLatestNoteAndEveryRowExactly)
 {
     const std::vector<RecordedRow> rows = sample_rows();
-    const auto read = read_journal_bytes(journal_of(rows, QStringLiteral("first"), QStringLiteral("later <&> note")));
-    ASSERT_TRUE(read);
-    const JournalSummary& summary = read->summary;
-    EXPECT_EQ(summary.header.start_us, start_us);
-    EXPECT_EQ(summary.header.serial_number, header().serial_number);
-    EXPECT_EQ(summary.header.com_port, header().com_port);
-    EXPECT_EQ(summary.note, QStringLiteral("later <&> note"));
-    EXPECT_FALSE(summary.torn_tail);
-    EXPECT_TRUE(summary.read_whole());
-    EXPECT_EQ(summary.row_count, rows.size());
-    EXPECT_EQ(summary.unsaved_count(), rows.size());
-    EXPECT_EQ(summary.last_row->time_us(), rows.back().time_us());
-    expect_same_rows(read->rows, rows);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } journals[] = {
+        {"this format", journal_of(rows, QStringLiteral("first"), QStringLiteral("later <&> note"))},
+        {"the first release's", first_release_journal()},
+    };
+    for (const auto& journal : journals) {
+        SCOPED_TRACE(journal.what);
+        const auto read = read_journal_bytes(journal.bytes);
+        ASSERT_TRUE(read);
+        const JournalSummary& summary = read->summary;
+        EXPECT_EQ(summary.header.start_us, start_us);
+        EXPECT_EQ(summary.header.serial_number, header().serial_number);
+        EXPECT_EQ(summary.header.com_port, header().com_port);
+        EXPECT_EQ(summary.note, QStringLiteral("later <&> note"));
+        EXPECT_FALSE(summary.torn_tail);
+        EXPECT_TRUE(summary.read_whole());
+        EXPECT_FALSE(summary.write_failure);
+        EXPECT_EQ(summary.row_count, rows.size());
+        EXPECT_EQ(summary.unsaved_count(), rows.size());
+        EXPECT_EQ(summary.last_row->time_us(), rows.back().time_us());
+        expect_same_rows(read->rows, rows);
+    }
 
     JournalHeader without_serial = header();
     without_serial.serial_number.reset();
@@ -118,10 +139,40 @@ TEST(JournalFormat, ReadsBackHeaderLatestNoteAndEveryRowExactly)
 
 TEST(JournalFormat, ARowTakesAtMostThirtyTwoBytesEvenAWeekIn)
 {
-    constexpr std::int64_t week_us = 7 * 86'400'000'000LL;
-    EXPECT_LE(row_record(start_us, 0, row_at(start_us + 100'000, 23.45)).size(), 21);
-    EXPECT_LE(row_record(start_us, 6'048'000, row_at(start_us + week_us, 23.45)).size(), 32);
+    constexpr std::int64_t hour_us = 3'600'000'000LL;
+    constexpr std::int64_t week_us = 7 * 24 * hour_us;
+    EXPECT_EQ(row_record(start_us, 35'999, row_at(start_us + hour_us - 100'000, 23.45)).size(), 23);
+    EXPECT_EQ(row_record(start_us, 6'047'999, row_at(start_us + week_us - 100'000, 23.45)).size(), 25);
     EXPECT_LE(row_record(start_us, 6'048'000, row_at(start_us - week_us, 23.45)).size(), 32);  // a clock set back
+    const RecordedRow stepped(start_us + week_us, seconds_between_us(0, week_us + hour_us), 23.45);
+    EXPECT_LE(row_record(start_us, 6'048'000, stepped).size(), 32);
+}
+
+// The wall clock set back an hour, then forward a day: the rows' times
+// jump, their seconds since start (monotonic) go on and read back as they were.
+TEST(JournalFormat, SecondsSinceStartSurviveAClockStep)
+{
+    constexpr std::int64_t hour_us = 3'600'000'000LL;
+    const std::vector<RecordedRow> rows = {
+        RecordedRow(start_us + 100'000, 0.1, 20.0),
+        RecordedRow(start_us + 200'000 - hour_us, 0.2, 20.5),
+        RecordedRow(start_us + 300'000 + 23 * hour_us, 0.3, 21.0),
+        RecordedRow(start_us + 400'000 + 23 * hour_us, seconds_between_us(0, 400'000), -1.0 / 3.0),
+    };
+    const auto read = read_journal_bytes(journal_of(rows));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->summary.read_whole());
+    expect_same_rows(read->rows, rows);
+
+    // A row written before rows held them: made from its time.
+    QByteArray payload;
+    put_varint(payload, 0);
+    put_varint(payload, 2 * 1'500'000);
+    payload.append(QByteArray(sizeof(double), '\0'));
+    const auto earlier = read_journal_bytes(journal_opening(header(), QString()) + crafted_frame('R', payload));
+    ASSERT_TRUE(earlier);
+    ASSERT_EQ(earlier->rows.size(), 1u);
+    EXPECT_EQ(earlier->rows[0].seconds_since_start(), 1.5);
 }
 
 // A write cut short anywhere in the last record loses that record only.
@@ -211,12 +262,15 @@ TEST(JournalFormat, SavesAndAFailedWriteAreRead)
 // make: each is skipped as damage, never decoded into an overflowed time.
 TEST(JournalFormat, RecordsWithImpossibleNumbersAreSkippedNotDecoded)
 {
-    const auto row_payload = [](std::uint64_t index, std::uint64_t zigzag_change) {
+    const auto row_payload = [](std::uint64_t index, std::uint64_t zigzag_change,
+                                std::optional<std::uint64_t> zigzag_clock_step = std::nullopt) {
         QByteArray payload;
         put_varint(payload, index);
         put_varint(payload, zigzag_change);
         const double celsius = 20.0;
         payload.append(reinterpret_cast<const char*>(&celsius), sizeof(celsius));
+        if (zigzag_clock_step)
+            put_varint(payload, *zigzag_clock_step);
         return payload;
     };
     const auto saved_payload = [](std::uint64_t count, std::uint64_t zigzag_change) {
@@ -244,6 +298,10 @@ TEST(JournalFormat, RecordsWithImpossibleNumbersAreSkippedNotDecoded)
         {"the last row number there is", 0, crafted_frame('R', row_payload(~0ull, 2)), false},
         {"a change longer than ten bytes", 0, crafted_frame('R', QByteArray(11, '\x80') + QByteArray(9, '\0')), false},
         {"a row without its value", 0, crafted_frame('R', row_payload(0, 2).left(3)), false},
+        {"seconds since start past the largest", 0, crafted_frame('R', row_payload(0, most_forward, 1)), false},
+        {"seconds since start at the largest", 0, crafted_frame('R', row_payload(0, most_forward - 2, 1)), true},
+        {"a clock step longer than ten bytes", 0, crafted_frame('R', row_payload(0, 2) + QByteArray(11, '\x80')),
+         false},
         {"a save past the largest time", int64_max, crafted_frame('S', saved_payload(1, 2)), false},
         {"a second header", 0, crafted_frame('H', QByteArray(12, '\0')), false},
         {"a text longer than its record", 0,
@@ -273,16 +331,50 @@ TEST(JournalFormat, BytesWithoutMagicAndWholeHeaderAreNoJournal)
     const QByteArray opening = journal_opening(header(), QString());
     EXPECT_FALSE(read_journal_bytes(QByteArray()));
     EXPECT_FALSE(read_journal_bytes("PK\x03\x04 a workbook, not a journal"));
-    EXPECT_FALSE(read_journal_bytes(QByteArray(opening).replace(16, 1, "1")));  // the format before this one
+    EXPECT_FALSE(read_journal_bytes(QByteArray(opening).replace(16, 1, "3")));  // a later format
     const int header_end = opening.size() - note_record(QString()).size();
     for (int size = 1; size < header_end; ++size)
         EXPECT_FALSE(read_journal_bytes(opening.left(size))) << size;
     EXPECT_TRUE(read_journal_bytes(opening.left(header_end)));
 }
 
+// Its rows are steps from the row before: a torn last row loses that row;
+// after damage further in no row can be placed in time, so the rest are
+// counted lost and the journal is not read whole (a save keeps it aside).
+TEST(JournalFormat, DamageInAJournalOfTheFirstRelease)
+{
+    const QByteArray whole = first_release_journal();
+    const std::vector<RecordedRow> rows = sample_rows();
+    constexpr int last_row_size = 17;    // kind, length, a 3-byte step, the double, the CRC
+    constexpr int second_row_at = 0x53;  // after the magic, the header, the note and the first row
+    for (int cut = 1; cut < last_row_size; ++cut) {
+        const auto read = read_journal_bytes(whole.left(whole.size() - cut));
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->summary.torn_tail);
+        EXPECT_TRUE(read->summary.read_whole());
+        expect_same_rows(read->rows, {rows.begin(), rows.end() - 1});
+    }
+
+    const auto read = read_journal_bytes(QByteArray(whole).replace(second_row_at + 5, 1, "\x55"));
+    ASSERT_TRUE(read);
+    expect_same_rows(read->rows, {rows[0]});
+    EXPECT_EQ(read->summary.note, QStringLiteral("later <&> note"));
+    EXPECT_FALSE(read->summary.torn_tail);
+    ASSERT_EQ(read->summary.gaps.size(), 1u);
+    EXPECT_EQ(read->summary.gaps[0].rows_before, 1u);
+    EXPECT_EQ(read->summary.gaps[0].rows_lost, 3u);  // the damaged frame is not known to be a row
+
+    // Saves and failed writes came later: such records in it are damage.
+    const auto saved =
+        read_journal_bytes(whole + saved_record(start_us, 5, rows[4].time_us()) + note_record(QStringLiteral("after")));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->summary.saved_count, 0u);
+    EXPECT_FALSE(saved->summary.read_whole());
+}
+
 TEST(JournalFormat, Crc32MatchesTheStandardCheckValue)
 {
-    EXPECT_EQ(crc32_of("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(framing::crc32_of("123456789", 9), 0xCBF43926u);
 }
 
 }  // namespace

@@ -206,6 +206,25 @@ TEST_F(JournalStoreTest, AFileThatIsNoJournalIsMovedAsideByName)
     EXPECT_TRUE(JournalStore(folder).find_orphans().unreadable.empty());
 }
 
+// A user who upgrades after a crash gets the recording back.
+TEST_F(JournalStoreTest, AJournalOfTheFirstReleaseIsOfferedAndItsRowsRead)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("recording-1615000000123456-4242-1.journal"));
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("CALDRIX_SOURCE_DIR") + QStringLiteral("/tests/journal/first_format.journal"), path));
+
+    OrphanScan scan = JournalStore(folder).find_orphans();
+    EXPECT_TRUE(scan.unreadable.empty());
+    ASSERT_EQ(scan.readable.size(), 1u);
+    EXPECT_EQ(scan.readable[0].summary.unsaved_count(), 5u);
+    const std::vector<RecordedRow> rows = JournalStore::read_rows(scan.readable[0]);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].celsius(), -40.0);
+    EXPECT_FALSE(JournalStore::settle(scan.readable[0]));
+    EXPECT_TRUE(files_in(folder).isEmpty());
+}
+
 TEST_F(JournalStoreTest, AFolderThatCannotBeMadeIsReportedByName)
 {
     QFile in_the_way(temporary.filePath(QStringLiteral("file")));

@@ -1,3 +1,4 @@
+#include "JournalBytes.h"
 #include "ManualClock.h"
 #include "RecordingFunctions.h"
 
@@ -343,6 +344,17 @@ TEST_F(RecordingFunctionsTest, AWallClockSetBackAnHourShowsInTheTimeTextAndRowsG
     EXPECT_EQ(rows[1].time_us(), after(10.5 - 3600));
     EXPECT_EQ(rows[2].time_text(), local_time_text(after(11.0 - 3600)));
     EXPECT_DOUBLE_EQ(store.returnCurrentTimer(), 11.0);
+
+    // Recovered from its journal, the recording has the same seconds.
+    const std::int64_t started_us = *store.recording_start_us();
+    QByteArray journal = journal_opening(JournalHeader{started_us, std::nullopt, QString()}, QString());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        journal += row_record(started_us, i, rows[i]);
+    const auto recovered = read_journal_bytes(journal);
+    ASSERT_TRUE(recovered);
+    ASSERT_EQ(recovered->rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(recovered->rows[i].seconds_since_start(), rows[i].seconds_since_start()) << i;
 }
 
 TEST_F(RecordingFunctionsTest, NonNumbersChangeNothing)

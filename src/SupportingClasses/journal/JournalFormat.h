@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Framing.h"
 #include "RecordedRow.h"
 
 #include <QByteArray>
@@ -7,19 +8,24 @@
 #include <cstdint>
 #include <optional>
 
-// The bytes of a recording journal. After a fixed magic come framed records:
-// a kind byte, the payload's length (varint), the payload and a CRC-32 of
-// the three. The first record is the header; later ones are rows, notes,
-// "saved through" marks and a last "writing failed" record. A write cut
-// short by a crash leaves a last frame that is too short or fails its
-// checksum; damage further in is skipped up to the next whole frame.
+// The bytes of a recording journal, framed as Framing.h says. The first
+// record is the header; later ones are rows, notes, "saved through" marks and
+// a last "writing failed" record. A write cut short by a crash leaves a last
+// frame that is too short or fails its checksum; damage further in is skipped
+// up to the next whole frame.
 //
 // Each row stands on its own, so rows after a damaged frame keep their
-// times: its number in the recording and its time as the change from the
-// start time (both varints, the change zigzag coded, so a clock set back
-// costs nothing extra), and its °C value as the exact double: a row at
-// 100 ms takes 22 bytes in the first hour, 24 a week in. Its seconds since start are not stored:
-// they are made from its time and the start time, as the recording made them.
+// times: its number in the recording, its time as the change from the start
+// time (both varints, the change zigzag coded, so a clock set back costs
+// nothing extra), its °C value as the exact double, and how far its seconds
+// since start (from the monotonic clock) lie from that change (zigzag; 0,
+// one byte, until the wall clock is set): a row at 100 ms takes 23 bytes in
+// the first hour, 25 a week in.
+//
+// Journals of the first release (first_journal_magic) hold headers, notes
+// and rows only, a row as its time step from the row before and the °C
+// double. They are still read; rows after damage in them cannot be placed
+// in time and are counted lost.
 
 struct JournalHeader {
     std::int64_t start_us = 0;
@@ -39,45 +45,11 @@ QByteArray saved_record(std::int64_t start_us, std::uint64_t row_count, std::int
 // Nothing after it was written: why, as the user is told.
 QByteArray failure_record(const QString& reason);
 
-std::uint32_t crc32_of(const char* bytes, std::size_t size);
-
 // Decoding, for the reader.
 constexpr char journal_magic[] = "CALDRIX-JOURNAL-2\n";
+constexpr char first_journal_magic[] = "CALDRIX-JOURNAL-1\n";
 constexpr std::size_t journal_magic_size = sizeof(journal_magic) - 1;
+static_assert(sizeof(first_journal_magic) == sizeof(journal_magic), "a reader tells the versions apart by one read");
 
-// Reads from a byte range; every read fails once the range runs out.
-class RecordCursor {
-public:
-    RecordCursor(const char* begin, const char* end)
-        : at_(begin)
-        , end_(end)
-    {
-    }
-
-    bool varint(std::uint64_t& value);
-    bool fixed_int64(std::int64_t& value);
-    bool fixed_double(double& value);
-    bool fixed_uint32(std::uint32_t& value);
-    bool byte(char& value);
-    bool text(QString& value);
-    // The time start_us + a zigzag change; false when it leaves the range of a time.
-    bool time_after(std::int64_t start_us, std::int64_t& time_us);
-    const char* position() const { return at_; }
-
-private:
-    bool take(void* into, std::size_t size);
-
-    const char* at_;
-    const char* end_;
-};
-
-struct RecordFrame {
-    JournalRecord kind;
-    RecordCursor payload;
-    std::size_t size;  // of the whole frame
-};
-
-// The whole frame at the start of [begin, end) with a good checksum, or
-// nothing. needed is set to the bytes such a frame would take, so a reader
-// holding less can fetch more and ask again.
-std::optional<RecordFrame> frame_at(const char* begin, const char* end, std::size_t& needed);
+// No record is longer; a damaged length must not make a reader fetch more.
+std::optional<std::uint64_t> longest_journal_payload(char kind);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace framing;
+
 namespace {
 
 constexpr std::size_t chunk = 64 * 1024;
@@ -50,10 +52,10 @@ std::optional<RecordFrame> next_frame(ByteWindow& window)
 {
     std::size_t needed = 0;
     window.fetch(chunk / 2);
-    std::optional<RecordFrame> frame = frame_at(window.begin(), window.end(), needed);
+    std::optional<RecordFrame> frame = frame_at(window.begin(), window.end(), longest_journal_payload, needed);
     if (!frame && needed > window.size()) {
         window.fetch(needed);
-        frame = frame_at(window.begin(), window.end(), needed);
+        frame = frame_at(window.begin(), window.end(), longest_journal_payload, needed);
     }
     return frame;
 }
@@ -62,7 +64,7 @@ bool read_header(RecordCursor payload, JournalHeader& header)
 {
     char has_serial = 0;
     QString serial;
-    if (!payload.fixed_int64(header.start_us) || !payload.byte(has_serial) || !payload.text(serial)
+    if (!payload.fixed(header.start_us) || !payload.fixed(has_serial) || !payload.text(serial)
         || !payload.text(header.com_port))
         return false;
     if (has_serial)
@@ -74,8 +76,9 @@ bool read_header(RecordCursor payload, JournalHeader& header)
 // (a checksum cannot vouch for a crafted or miswritten record).
 class SummaryBuilder {
 public:
-    SummaryBuilder(JournalSummary& summary, const std::function<void(const RecordedRow&)>& on_row)
+    SummaryBuilder(JournalSummary& summary, bool first_format, const std::function<void(const RecordedRow&)>& on_row)
         : summary_(summary)
+        , first_format_(first_format)
         , on_row_(on_row)
     {
     }
@@ -83,14 +86,16 @@ public:
     bool take(const RecordFrame& frame)
     {
         RecordCursor payload = frame.payload;
-        switch (frame.kind) {
+        switch (static_cast<JournalRecord>(frame.kind)) {
         case JournalRecord::Row:
-            return take_row(payload);
+            return first_format_ ? take_first_format_row(payload) : take_row(payload);
         case JournalRecord::Note:
             return payload.text(summary_.note);
         case JournalRecord::Saved:
-            return take_saved(payload);
+            return !first_format_ && take_saved(payload);
         case JournalRecord::Failed: {
+            if (first_format_)
+                return false;
             QString reason;
             if (!payload.text(reason))
                 return false;
@@ -118,27 +123,61 @@ private:
         double celsius = 0;
         const std::int64_t start_us = summary_.header.start_us;
         if (!payload.varint(index) || index < summary_.recorded_count || index == UINT64_MAX
-            || !payload.time_after(start_us, time_us) || !payload.fixed_double(celsius))
+            || !payload.offset_from(start_us, time_us) || !payload.fixed(celsius))
             return false;
+        // Journals written before rows held their seconds since start: made
+        // from the row's time, as that recording made them.
+        std::int64_t since_start_us = time_us - start_us;
+        if (!payload.at_end()) {
+            std::uint64_t clock_step = 0;
+            if (!payload.varint(clock_step)
+                || __builtin_sub_overflow(since_start_us, unzigzag(clock_step), &since_start_us))
+                return false;
+        }
         if (index > summary_.recorded_count) {
             if (!gap_open_)
                 damage_begins();  // rows missing without damaged bytes: written so, but lost all the same
             summary_.gaps.back().rows_lost += index - summary_.recorded_count;
         }
         gap_open_ = false;
+        add_row(index, RecordedRow(time_us, seconds_between_us(0, since_start_us), celsius));
+        return true;
+    }
+
+    // Such a row's time is a step from the row before: after damage it
+    // cannot be placed, so it is counted lost (and the journal kept).
+    bool take_first_format_row(RecordCursor& payload)
+    {
+        const std::int64_t start_us = summary_.header.start_us;
+        std::int64_t time_us = 0;
+        double celsius = 0;
+        if (!payload.offset_from(summary_.last_row ? summary_.last_row->time_us() : start_us, time_us)
+            || !payload.fixed(celsius))
+            return false;
+        gap_open_ = false;
+        if (!summary_.gaps.empty()) {
+            ++summary_.gaps.back().rows_lost;
+            ++summary_.recorded_count;
+            return true;
+        }
+        add_row(summary_.recorded_count, RecordedRow(time_us, seconds_between_us(start_us, time_us), celsius));
+        return true;
+    }
+
+    void add_row(std::uint64_t index, const RecordedRow& row)
+    {
         summary_.recorded_count = index + 1;
         ++summary_.row_count;
-        summary_.last_row.emplace(time_us, seconds_between_us(start_us, time_us), celsius);
+        summary_.last_row.emplace(row);
         if (on_row_)
-            on_row_(*summary_.last_row);
-        return true;
+            on_row_(row);
     }
 
     bool take_saved(RecordCursor& payload)
     {
         std::uint64_t count = 0;
         std::int64_t until_us = 0;
-        if (!payload.varint(count) || !payload.time_after(summary_.header.start_us, until_us))
+        if (!payload.varint(count) || !payload.offset_from(summary_.header.start_us, until_us))
             return false;
         if (count >= summary_.saved_count) {
             summary_.saved_count = count;
@@ -148,6 +187,7 @@ private:
     }
 
     JournalSummary& summary_;
+    const bool first_format_;
     const std::function<void(const RecordedRow&)>& on_row_;
     bool gap_open_ = false;  // damage seen and no row since
 };
@@ -158,16 +198,20 @@ std::optional<JournalSummary> read_journal(const ReadBytes& read, const std::fun
 {
     ByteWindow window(read);
     window.fetch(journal_magic_size);
-    if (window.size() < journal_magic_size || std::memcmp(window.begin(), journal_magic, journal_magic_size) != 0)
+    if (window.size() < journal_magic_size)
+        return std::nullopt;
+    const bool first_format = std::memcmp(window.begin(), first_journal_magic, journal_magic_size) == 0;
+    if (!first_format && std::memcmp(window.begin(), journal_magic, journal_magic_size) != 0)
         return std::nullopt;
     window.consume(journal_magic_size);
     JournalSummary summary;
     const std::optional<RecordFrame> first = next_frame(window);
-    if (!first || first->kind != JournalRecord::Header || !read_header(first->payload, summary.header))
+    if (!first || first->kind != static_cast<char>(JournalRecord::Header)
+        || !read_header(first->payload, summary.header))
         return std::nullopt;
     window.consume(first->size);
 
-    SummaryBuilder builder(summary, on_row);
+    SummaryBuilder builder(summary, first_format, on_row);
     bool skipping = false;
     for (window.fetch(1); window.size() > 0; window.fetch(1)) {
         const std::optional<RecordFrame> frame = next_frame(window);

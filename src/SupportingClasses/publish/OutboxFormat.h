@@ -8,10 +8,8 @@
 #include <optional>
 #include <vector>
 
-// The bytes of one sensor's outbox, framed as the recording journals are:
-// after a magic line, records of a kind byte, the payload's length (varint),
-// the payload and a CRC-32 of the three; a reader keeps every whole record
-// before a torn or damaged one.
+// The bytes of one sensor's outbox, framed as the recording journals are
+// (Framing.h); a reader keeps every whole record before a torn or damaged one.
 //
 // The header names the sensor, the seq of the first reading that follows and
 // a base time. A reading's seq is the one before plus one, so it is not
