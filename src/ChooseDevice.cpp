@@ -1,6 +1,7 @@
 #include "ChooseDevice.h"
 
 #include "ChooserList.h"
+#include "CompareSensors.h"
 #include "DeviceWindow.h"
 #include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
@@ -75,6 +76,8 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
 
     auto* action_about = window->findChild<QAction*>(QStringLiteral("action_about"));
     connect(action_about, &QAction::triggered, this, &ChooseDevice::about_menu_button_pressed);
+    connect(window->findChild<QAction*>(QStringLiteral("action_compare_sensors")), &QAction::triggered, this,
+            &ChooseDevice::compare_sensors_menu_button_pressed);
 
     connect(this, &ChooseDevice::devices_changed_signal, this, &ChooseDevice::devices_changed_signal_received);
     emit devices_changed_signal(DeviceDictionary(), DeviceDictionary());
@@ -319,4 +322,21 @@ void ChooseDevice::about_menu_button_pressed()
     about.addButton(QStringLiteral("Ok"), QMessageBox::RejectRole);
     keep_lines_whole(about);
     about.exec();
+}
+
+void ChooseDevice::compare_sensors_menu_button_pressed()
+{
+    if (!compare_sensors) {
+        compare_sensors = new CompareSensors(this, [this] {
+            std::vector<DeviceWindow*> open;
+            for (const ActiveDevice& record : active_devices_dictionary_list)
+                open.push_back(record.instance);
+            return open;
+        });
+        // Every window opened or closed changes the list of open windows, so the check tells of it.
+        connect(this, &ChooseDevice::devices_changed_signal, compare_sensors, &CompareSensors::open_windows_changed);
+    }
+    compare_sensors->show();
+    compare_sensors->raise();
+    compare_sensors->activateWindow();
 }

@@ -67,6 +67,7 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     recording_.emplace_back(arrival_us, seconds_since_start, *celsius);
     if (row_recorded_)
         row_recorded_(recording_.back());
+    emit row_recorded_signal();
 }
 
 void RecordingFunctions::start_timer()
@@ -101,6 +102,7 @@ void RecordingFunctions::clear_recording()
     stretch_start_rows_.clear();
     gap_before_next_row_ = false;
     plot_ = PlotLists();
+    emit recording_cleared_signal();
 }
 
 void RecordingFunctions::link_lost()

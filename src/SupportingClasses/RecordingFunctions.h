@@ -72,6 +72,11 @@ public:
     const QString& last_temperature_unit_selection() const { return last_temperature_unit_selection_; }
     StretchCurve* data_line() const { return plot_view_.data_line(); }
 
+signals:
+    // For views of the recording besides the window's own plot.
+    void row_recorded_signal();
+    void recording_cleared_signal();
+
 private:
     const QComboBox* temperature_unit_selection_;
     const Clock& clock_;
