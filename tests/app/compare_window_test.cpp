@@ -3,12 +3,15 @@
 #include "CompareColours.h"
 #include "CompareSensors.h"
 #include "LoadMainWindow.h"
+#include "PlotNavigation.h"
 #include "RecordingFunctions.h"
 #include "StretchCurve.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <qwt_plot.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -155,6 +158,44 @@ TEST_F(CompareWindowTest, WindowsClosingAndOpeningTakeTheirCurvesAlong)
     compare->frame().tick();
     EXPECT_EQ(compare->curves().back()->dataSize(), 0u);
     EXPECT_TRUE(legend(*compare).endsWith(QStringLiteral("C1 (no recording)")));
+}
+
+TEST_F(CompareWindowTest, AZoomedViewStaysWhereItIsUntilADoubleClick)
+{
+    DeviceWindow* c1 = window_of(QStringLiteral("C1"));
+    DeviceWindow* c2 = window_of(QStringLiteral("C2"));
+    c1->begin_recording_button->click();
+    c2->begin_recording_button->click();
+    readings({c1, c2}, 50);
+    CompareSensors* compare = open_compare();
+    ASSERT_NE(compare, nullptr);
+    compare->resize(900, 520);
+    QwtPlot* plot = compare->ui.compare_plot;
+    plot->replot();
+    ASSERT_TRUE(compare->navigation().following());
+    QWidget* canvas = plot->canvas();
+    const QPoint middle = canvas->rect().center();
+
+    QWheelEvent zoom_in(middle, canvas->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &zoom_in);
+    EXPECT_FALSE(compare->navigation().following());
+    const QwtInterval zoomed = plot->axisInterval(QwtPlot::xBottom);
+    EXPECT_LT(zoomed.width(), clock_ms(clock.now_us()) - clock_ms(clock.now_us() - 50 * 200'000));
+
+    // New rows leave the view alone; the curves hold the rows on view.
+    readings({c1, c2}, 5);
+    compare->frame().tick();
+    EXPECT_EQ(plot->axisInterval(QwtPlot::xBottom), zoomed);
+    EXPECT_LT(compare->curves()[0]->dataSize(), 50u);
+    EXPECT_GT(compare->curves()[0]->dataSize(), 0u);
+
+    QMouseEvent twice(QEvent::MouseButtonDblClick, middle, canvas->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(canvas, &twice);
+    EXPECT_TRUE(compare->navigation().following());
+    EXPECT_DOUBLE_EQ(plot->axisInterval(QwtPlot::xBottom).maxValue(), clock_ms(clock.now_us()));
+    EXPECT_EQ(compare->curves()[0]->dataSize(), 55u);
 }
 
 TEST_F(CompareWindowTest, ClosingTheCompareWindowEndsItAndAnotherCanOpen)

@@ -27,20 +27,21 @@ TEST(ClockCurve, EachRecordingsRowsSitAtTheirClockTimeAndOnlyThoseOnViewAreDrawn
     first_pyramid.catch_up(first);
     second_pyramid.catch_up(second);
 
-    // Rows 20 to 40 of the second recording, with room for every row.
-    const ClockSpan span{clock_ms(second[20].time_us()), clock_ms(second[40].time_us()), 1000};
+    // Rows 20 to 40 of the second recording, with room for every row; the
+    // rows just outside the edges carry the line to the border.
+    const ClockSpan span{clock_ms(second[20].time_us()) - 20, clock_ms(second[40].time_us()) + 20, 1000};
     const VisibleCurve drawn = clock_curve(second, second_pyramid, {}, later_start_us, span, TemperatureUnit::Celsius);
-    ASSERT_EQ(drawn.x.size(), 21u);
+    ASSERT_EQ(drawn.x.size(), 23u);
     for (std::size_t i = 0; i < drawn.x.size(); ++i) {
-        EXPECT_NEAR(drawn.x[i], clock_ms(second[20 + i].time_us()), 1e-3);
-        EXPECT_EQ(drawn.y[i], second[20 + i].celsius());
+        EXPECT_NEAR(drawn.x[i], clock_ms(second[19 + i].time_us()), 1e-3);
+        EXPECT_EQ(drawn.y[i], second[19 + i].celsius());
     }
     // The first recording ended an hour before: nothing of it is on view.
     EXPECT_TRUE(clock_curve(first, first_pyramid, {}, start_us, span, TemperatureUnit::Celsius).x.empty());
 
     const VisibleCurve fahrenheit =
         clock_curve(second, second_pyramid, {}, later_start_us, span, TemperatureUnit::Fahrenheit);
-    EXPECT_DOUBLE_EQ(fahrenheit.y.front(), second[20].fahrenheit());
+    EXPECT_DOUBLE_EQ(fahrenheit.y.front(), second[19].fahrenheit());
 }
 
 TEST(ClockCurve, AGapInARecordingStaysAGap)

@@ -1,5 +1,7 @@
 #include "ClockCurve.h"
 
+#include "TimeAxis.h"
+
 #include <algorithm>
 
 namespace {
@@ -17,11 +19,11 @@ VisibleCurve clock_curve(const RecordedRows& rows, const RowPyramid& pyramid,
                          const std::vector<std::size_t>& stretch_start_rows, std::int64_t start_us,
                          const ClockSpan& span, TemperatureUnit unit)
 {
-    const double start_ms = clock_ms(start_us);
-    const ViewSpan view{(span.x0_ms - start_ms) / 1e3, (span.x1_ms - start_ms) / 1e3, span.pixel_width};
+    const TimeAxisMapping axis = TimeAxisMapping::clock_time(start_us);
+    const ViewSpan view{axis.seconds(span.x0_ms), axis.seconds(span.x1_ms), span.pixel_width};
     VisibleCurve curve = visible_curve(rows, pyramid, stretch_start_rows, view, unit);
     for (double& x : curve.x)
-        x = start_ms + x * 1e3;
+        x = axis.axis_x(x);
     return curve;
 }
 

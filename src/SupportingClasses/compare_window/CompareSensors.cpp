@@ -5,6 +5,7 @@
 #include "CompareLegend.h"
 #include "DeviceWindow.h"
 #include "MeasurementText.h"
+#include "PlotNavigation.h"
 #include "RecordingFunctions.h"
 #include "StretchCurve.h"
 
@@ -12,10 +13,7 @@
 #include <QPointF>
 #include <QVector>
 #include <algorithm>
-#include <qwt_date_scale_draw.h>
-#include <qwt_date_scale_engine.h>
 #include <qwt_legend.h>
-#include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
 
 CompareSensors::CompareSensors(QWidget* parent, OpenWindows open_windows)
@@ -25,17 +23,24 @@ CompareSensors::CompareSensors(QWidget* parent, OpenWindows open_windows)
     ui.setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     dress_plot();
+    navigation_ = std::make_unique<PlotNavigation>(ui.compare_plot);
+    navigation_->set_clock_time(true);
+    connect(navigation_.get(), &PlotNavigation::following_changed, this, [this](bool following) {
+        if (following)
+            draw_following();
+    });
     connect(ui.temperature_unit_selection, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { frame_.request(); });
+            &CompareSensors::unit_changed);
     open_windows_changed();
 }
+
+CompareSensors::~CompareSensors() = default;
 
 void CompareSensors::dress_plot()
 {
     QwtPlot* plot = ui.compare_plot;
-    plot->setAxisScaleDraw(QwtPlot::xBottom, new QwtDateScaleDraw(Qt::LocalTime));
-    plot->setAxisScaleEngine(QwtPlot::xBottom, new QwtDateScaleEngine(Qt::LocalTime));
     plot->setAxisTitle(QwtPlot::xBottom, QStringLiteral("Clock time"));
+    plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit_));
     plot->insertLegend(new QwtLegend, QwtPlot::RightLegend);
     auto* grid = new QwtPlotGrid;
     grid->attach(plot);
@@ -71,7 +76,9 @@ std::vector<const StretchCurve*> CompareSensors::curves() const
 void CompareSensors::open_windows_changed()
 {
     const std::vector<DeviceWindow*> open = open_windows_();
-    drop_traces_of_closed_windows(open);
+    drop_traces_if([&open](const Trace& trace) {
+        return !trace.window || std::find(open.begin(), open.end(), trace.window.data()) == open.end();
+    });
     for (DeviceWindow* window : open) {
         const bool shown = std::any_of(traces_.begin(), traces_.end(),
                                        [window](const auto& trace) { return trace->window == window; });
@@ -94,69 +101,85 @@ void CompareSensors::add_trace(DeviceWindow* window)
     trace->curve->setPen(compare_colour(trace->colour_slot), 2);
     trace->curve->setTitle(legend_text(trace->label, 0));
     trace->curve->attach(ui.compare_plot);
+    trace->source = std::make_unique<StoreSource>(*window->recording_functions, trace->label, unit_);
+    navigation_->add_curve(*trace->source, trace->curve);
 
-    const RecordingFunctions* recording = window->recording_functions;
+    const RecordingFunctions* store = window->recording_functions;
     Trace* const kept = trace.get();
     trace->connections.push_back(
-        connect(recording, &RecordingFunctions::row_recorded_signal, this, [this] { frame_.request(); }));
-    trace->connections.push_back(connect(recording, &RecordingFunctions::recording_cleared_signal, this, [this, kept] {
-        kept->pyramid.clear();
+        connect(store, &RecordingFunctions::row_recorded_signal, this, [this] { frame_.request(); }));
+    trace->connections.push_back(connect(store, &RecordingFunctions::recording_cleared_signal, this,
+                                         [this, kept] { recording_cleared(*kept); }));
+    // Told directly, while its recording is still there, whatever the chooser's checks do.
+    trace->connections.push_back(connect(window, &DeviceWindow::device_closed_signal, this, [this, kept] {
+        drop_traces_if([kept](const Trace& shown) { return &shown == kept; });
         frame_.request();
     }));
     traces_.push_back(std::move(trace));
 }
 
-void CompareSensors::drop_traces_of_closed_windows(const std::vector<DeviceWindow*>& open)
+// Markers on the rows that went go with them.
+void CompareSensors::recording_cleared(Trace& trace)
 {
-    const auto closed = std::remove_if(traces_.begin(), traces_.end(), [&open](const auto& trace) {
-        return !trace->window || std::find(open.begin(), open.end(), trace->window.data()) == open.end();
-    });
+    navigation_->remove_curve(*trace.source);
+    trace.source->recording_cleared();
+    navigation_->add_curve(*trace.source, trace.curve);
+    frame_.request();
+}
+
+void CompareSensors::drop_traces_if(const std::function<bool(const Trace&)>& closed_window)
+{
+    const auto closed = std::stable_partition(traces_.begin(), traces_.end(),
+                                              [&closed_window](const auto& trace) { return !closed_window(*trace); });
     for (auto trace = closed; trace != traces_.end(); ++trace) {
         for (const QMetaObject::Connection& connection : (*trace)->connections)
             disconnect(connection);
+        navigation_->remove_curve(*(*trace)->source);
         (*trace)->curve->detach();
         delete (*trace)->curve;
     }
     traces_.erase(closed, traces_.end());
 }
 
-TemperatureUnit CompareSensors::unit() const
+// A view zoomed in one unit means nothing in the other: the plot follows again.
+void CompareSensors::unit_changed()
 {
-    return unit_of_selector_text(ui.temperature_unit_selection->currentText());
+    unit_ = unit_of_selector_text(ui.temperature_unit_selection->currentText());
+    ui.compare_plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit_));
+    navigation_->follow_live();
+    frame_.request();
 }
 
-void CompareSensors::draw()
+bool CompareSensors::show_legend_texts()
+{
+    bool changed = false;
+    for (const auto& trace : traces_) {
+        const QString text = legend_text(trace->label, trace->source->rows().size());
+        if (trace->curve->title().text() != text) {
+            trace->curve->setTitle(text);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// While following, every recording is on view, each drawn from all its rows.
+void CompareSensors::draw_following()
 {
     QwtPlot* plot = ui.compare_plot;
-    const TemperatureUnit shown_unit = unit();
-    plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(shown_unit));
-
     std::optional<ClockRange> range;
-    for (const auto& trace : traces_) {
-        if (!trace->window)
-            continue;
-        const RecordedRows& rows = trace->window->recording_functions->current_recorded_data_list();
-        trace->pyramid.catch_up(rows);
-        trace->curve->setTitle(legend_text(trace->label, rows.size()));
-        range = joined_range(range, rows);
-    }
-    const int pixel_width = std::max(1, plot->canvas()->width());
-    if (following_ && range) {
-        const ClockSpan span = following_span(*range, pixel_width);
+    for (const auto& trace : traces_)
+        range = joined_range(range, trace->source->rows());
+    const ClockSpan span =
+        following_span(range.value_or(ClockRange{}), std::max(1, plot->canvas()->contentsRect().width()));
+    if (range)
         plot->setAxisScale(QwtPlot::xBottom, span.x0_ms, span.x1_ms);
-    }
-    const QwtInterval shown = plot->axisInterval(QwtPlot::xBottom);
-    const ClockSpan span{shown.minValue(), shown.maxValue(), pixel_width};
-
     for (const auto& trace : traces_) {
-        if (!trace->window)
-            continue;
-        const RecordingFunctions& recording = *trace->window->recording_functions;
-        const RecordedRows& rows = recording.current_recorded_data_list();
+        StoreSource& source = *trace->source;
         VisibleCurve curve;
-        if (!rows.empty() && recording.recording_start_us())
-            curve = clock_curve(rows, trace->pyramid, recording.stretch_start_rows(), *recording.recording_start_us(),
-                                span, shown_unit);
+        if (range && source.recording_start_us())
+            curve = clock_curve(source.rows(), source.caught_up_pyramid(), source.stretch_start_rows(),
+                                *source.recording_start_us(), span, unit_);
         QVector<QPointF> points;
         points.reserve(static_cast<int>(curve.x.size()));
         for (std::size_t i = 0; i < curve.x.size(); ++i)
@@ -165,4 +188,14 @@ void CompareSensors::draw()
         trace->curve->setSamples(points);
     }
     plot->replot();
+}
+
+void CompareSensors::draw()
+{
+    const bool legend_changed = show_legend_texts();
+    navigation_->rows_changed();
+    if (navigation_->following())
+        draw_following();
+    else if (legend_changed)
+        ui.compare_plot->replot();
 }

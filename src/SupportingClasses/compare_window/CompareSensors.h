@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FramePacer.h"
-#include "RowPyramid.h"
+#include "StoreSource.h"
 #include "TemperatureUnit.h"
 #include "ui_compare_sensors_window.h"
 
@@ -12,13 +12,15 @@
 #include <vector>
 
 class DeviceWindow;
+class PlotNavigation;
 class StretchCurve;
 
 // "Compare Sensors": the recordings of every open device window on one
 // clock-time axis, a curve and a legend entry per sensor, each drawn from the
-// whole recording for the range on view. It follows the recordings as they
-// grow until the user zooms. Windows opened or closed meanwhile come and go
-// (open_windows_changed); the curves are redrawn at most once a screen frame.
+// whole recording. It follows the recordings as they grow until the user
+// zooms, and is read like a device window's plot (PlotNavigation). Windows
+// opened or closed meanwhile come and go (open_windows_changed); new rows are
+// drawn at most once a screen frame.
 class CompareSensors : public QWidget {
     Q_OBJECT
 public:
@@ -26,11 +28,14 @@ public:
 
     // open_windows lists the device windows open now, in the order opened.
     CompareSensors(QWidget* parent, OpenWindows open_windows);
+    ~CompareSensors() override;
+
     Ui_Compare_Sensors_Window ui;
 
     // The sensors' curves in the order their windows opened; tests read them.
     std::vector<const StretchCurve*> curves() const;
-    // The frame that redraws the curves; tests tick it.
+    PlotNavigation& navigation() { return *navigation_; }
+    // The frame that draws new rows; tests tick it.
     FramePacer& frame() { return frame_; }
 
 public slots:
@@ -45,19 +50,26 @@ private:
         QString label;
         std::size_t colour_slot = 0;
         StretchCurve* curve = nullptr;  // owned by the plot
-        RowPyramid pyramid;
+        std::unique_ptr<StoreSource> source;
         std::vector<QMetaObject::Connection> connections;
     };
 
     void dress_plot();
     void follow_palette();
     void add_trace(DeviceWindow* window);
-    void drop_traces_of_closed_windows(const std::vector<DeviceWindow*>& open);
-    TemperatureUnit unit() const;
+    void recording_cleared(Trace& trace);
+    // The navigation lets go of a trace's recording before the recording goes.
+    void drop_traces_if(const std::function<bool(const Trace&)>& closed);
+    void unit_changed();
+    bool show_legend_texts();
+    void draw_following();
     void draw();
 
     OpenWindows open_windows_;
+    TemperatureUnit unit_ = TemperatureUnit::Celsius;
     std::vector<std::unique_ptr<Trace>> traces_;
-    bool following_ = true;
+    // Goes before the plot, whose items it deletes, and before the traces'
+    // sources; it reads no recording as it goes, so the windows may go first.
+    std::unique_ptr<PlotNavigation> navigation_;
     FramePacer frame_{[this] { draw(); }};
 };
