@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -61,6 +62,10 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     JournalStore journals(default_journal_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
+    // $XDG_CONFIG_HOME/caldrix/caldrix.conf; a damaged file reads as no settings.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("caldrix"),
+                       QStringLiteral("caldrix"));
+    platform.settings = &settings;
     ChooseDevice chooser(&app, platform);
     if (before_loop)
         before_loop(chooser);

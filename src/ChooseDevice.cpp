@@ -214,9 +214,12 @@ void ChooseDevice::device_selected()
         return;
     const DeviceEntry device = item_data.value<DeviceEntry>();
 
-    auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
-                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals});
+    auto* device_window =
+        new DeviceWindow(this, device.com_port, device.serial_number, app,
+                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.settings});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
+    connect(device_window, &DeviceWindow::compare_sensors_requested, this,
+            &ChooseDevice::compare_sensors_menu_button_pressed);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
     if (location)

@@ -20,6 +20,7 @@ class CompareSensors;
 class DeviceWindow;
 class JournalStore;
 class LoadMainWindow;
+class QSettings;
 
 // The few things the chooser and its device windows take from the machine.
 // The program hands in the real ones; tests hand in fakes.
@@ -30,6 +31,7 @@ struct ChooserPlatform {
     std::function<QSize()> available_screen_size;  // of the primary screen's available geometry
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
+    QSettings* settings = nullptr;                 // what the windows remember between runs; none: nothing
 };
 
 // Default wiring of ChooserPlatform to the running system.

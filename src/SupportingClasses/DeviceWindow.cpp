@@ -38,6 +38,8 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , display_(temperature_display, paused_label, temperature_unit_selection)
     , recording_(this, device_window.get(), recording_controls(), platform, serial_number, com_port)
     , link_(platform.clock, readings_)
+    , plot_(graph, *recording_.recording_functions(), *temperature_unit_selection, platform.settings,
+            [this] { recording_.export_csv(); })
     , serial_instance(link_.serial_instance)
     , listen_thread(link_.listen_thread)
     , link_state_label(display_.link_state_label())
@@ -52,6 +54,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     device_window->installEventFilter(this);
     connect_form_widgets();
     connect(&link_, &SensorLink::measurement_taken_signal, this, &DeviceWindow::measurement_taken_signal);
+    connect(&plot_, &DevicePlot::compare_sensors_requested, this, &DeviceWindow::compare_sensors_requested);
     device_window->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevicePlatform.h"
+#include "DevicePlot.h"
 #include "LiveDisplay.h"
 #include "ReadingStream.h"
 #include "RecordingSession.h"
@@ -57,6 +58,7 @@ private:
     LiveDisplay display_;
     RecordingSession recording_;
     SensorLink link_;
+    DevicePlot plot_;
 
 public:
     // Views of the rooms' state under the window's own names.
@@ -72,6 +74,8 @@ public:
 
     // Every reading of this window's sensor, and the link's losses and returns.
     ReadingStream& readings() { return readings_; }
+    // Reading the recording's plot: navigation, menu, clock time.
+    DevicePlot& plot() { return plot_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Clears the reader's run flag without waiting for it: the chooser asks
@@ -102,6 +106,8 @@ signals:
     // Each text taken from the reader, once it is shown and offered to the
     // recording; for watchers such as the soak run.
     void measurement_taken_signal(const QString& measurement_text);
+    // The plot's menu asked for the window that compares sensors.
+    void compare_sensors_requested();
 
 public slots:
     // Takes every text its reader has queued, in order.

@@ -75,6 +75,7 @@ void RecordingFunctions::start_timer()
     const std::int64_t now_us = clock_.now_us();
     latest_recording_start_time_us_ = now_us;
     last_measurement_us_ = now_us;
+    plot_view_.set_recording_start_us(now_us);
 }
 
 double RecordingFunctions::returnCurrentTimer() const
@@ -102,7 +103,7 @@ void RecordingFunctions::clear_recording()
     stretch_start_rows_.clear();
     gap_before_next_row_ = false;
     plot_ = PlotLists();
-    emit recording_cleared_signal();
+    emit recording_cleared();
 }
 
 void RecordingFunctions::link_lost()

@@ -73,9 +73,10 @@ public:
     StretchCurve* data_line() const { return plot_view_.data_line(); }
 
 signals:
-    // For views of the recording besides the window's own plot.
+    // The recording was emptied, for a new one or by Clear.
+    void recording_cleared();
+    // A row was recorded; for views of the recording besides the window's own plot.
     void row_recorded_signal();
-    void recording_cleared_signal();
 
 private:
     const QComboBox* temperature_unit_selection_;

@@ -4,7 +4,6 @@
 #include "CompareColours.h"
 #include "CompareLegend.h"
 #include "DeviceWindow.h"
-#include "MeasurementText.h"
 #include "PlotNavigation.h"
 #include "RecordingFunctions.h"
 #include "StretchCurve.h"
@@ -40,7 +39,7 @@ void CompareSensors::dress_plot()
 {
     QwtPlot* plot = ui.compare_plot;
     plot->setAxisTitle(QwtPlot::xBottom, QStringLiteral("Clock time"));
-    plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit_));
+    plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit()));
     plot->insertLegend(new QwtLegend, QwtPlot::RightLegend);
     auto* grid = new QwtPlotGrid;
     grid->attach(plot);
@@ -101,15 +100,16 @@ void CompareSensors::add_trace(DeviceWindow* window)
     trace->curve->setPen(compare_colour(trace->colour_slot), 2);
     trace->curve->setTitle(legend_text(trace->label, 0));
     trace->curve->attach(ui.compare_plot);
-    trace->source = std::make_unique<StoreSource>(*window->recording_functions, trace->label, unit_);
+    trace->source = std::make_unique<RecordingPlotSource>(*window->recording_functions, *ui.temperature_unit_selection,
+                                                          trace->label);
     navigation_->add_curve(*trace->source, trace->curve);
 
     const RecordingFunctions* store = window->recording_functions;
     Trace* const kept = trace.get();
     trace->connections.push_back(
         connect(store, &RecordingFunctions::row_recorded_signal, this, [this] { frame_.request(); }));
-    trace->connections.push_back(connect(store, &RecordingFunctions::recording_cleared_signal, this,
-                                         [this, kept] { recording_cleared(*kept); }));
+    trace->connections.push_back(
+        connect(store, &RecordingFunctions::recording_cleared, this, [this, kept] { recording_cleared(*kept); }));
     // Told directly, while its recording is still there, whatever the chooser's checks do.
     trace->connections.push_back(connect(window, &DeviceWindow::device_closed_signal, this, [this, kept] {
         drop_traces_if([kept](const Trace& shown) { return &shown == kept; });
@@ -118,11 +118,10 @@ void CompareSensors::add_trace(DeviceWindow* window)
     traces_.push_back(std::move(trace));
 }
 
-// Markers on the rows that went go with them.
+// Markers on the rows that went go with them (the source has dropped its pyramid).
 void CompareSensors::recording_cleared(Trace& trace)
 {
     navigation_->remove_curve(*trace.source);
-    trace.source->recording_cleared();
     navigation_->add_curve(*trace.source, trace.curve);
     frame_.request();
 }
@@ -144,10 +143,14 @@ void CompareSensors::drop_traces_if(const std::function<bool(const Trace&)>& clo
 // A view zoomed in one unit means nothing in the other: the plot follows again.
 void CompareSensors::unit_changed()
 {
-    unit_ = unit_of_selector_text(ui.temperature_unit_selection->currentText());
-    ui.compare_plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit_));
+    ui.compare_plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit()));
     navigation_->follow_live();
     frame_.request();
+}
+
+TemperatureUnit CompareSensors::unit() const
+{
+    return unit_of_selector_text(ui.temperature_unit_selection->currentText());
 }
 
 bool CompareSensors::show_legend_texts()
@@ -175,11 +178,11 @@ void CompareSensors::draw_following()
     if (range)
         plot->setAxisScale(QwtPlot::xBottom, span.x0_ms, span.x1_ms);
     for (const auto& trace : traces_) {
-        StoreSource& source = *trace->source;
+        RecordingPlotSource& source = *trace->source;
         VisibleCurve curve;
         if (range && source.recording_start_us())
             curve = clock_curve(source.rows(), source.caught_up_pyramid(), source.stretch_start_rows(),
-                                *source.recording_start_us(), span, unit_);
+                                *source.recording_start_us(), span, source.unit());
         QVector<QPointF> points;
         points.reserve(static_cast<int>(curve.x.size()));
         for (std::size_t i = 0; i < curve.x.size(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FramePacer.h"
-#include "StoreSource.h"
+#include "RecordingPlotSource.h"
 #include "TemperatureUnit.h"
 #include "ui_compare_sensors_window.h"
 
@@ -50,7 +50,7 @@ private:
         QString label;
         std::size_t colour_slot = 0;
         StretchCurve* curve = nullptr;  // owned by the plot
-        std::unique_ptr<StoreSource> source;
+        std::unique_ptr<RecordingPlotSource> source;
         std::vector<QMetaObject::Connection> connections;
     };
 
@@ -60,13 +60,13 @@ private:
     void recording_cleared(Trace& trace);
     // The navigation lets go of a trace's recording before the recording goes.
     void drop_traces_if(const std::function<bool(const Trace&)>& closed);
+    TemperatureUnit unit() const;
     void unit_changed();
     bool show_legend_texts();
     void draw_following();
     void draw();
 
     OpenWindows open_windows_;
-    TemperatureUnit unit_ = TemperatureUnit::Celsius;
     std::vector<std::unique_ptr<Trace>> traces_;
     // Goes before the plot, whose items it deletes, and before the traces'
     // sources; it reads no recording as it goes, so the windows may go first.

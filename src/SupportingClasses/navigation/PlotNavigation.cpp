@@ -72,8 +72,7 @@ const QString status_zoomed = QStringLiteral("Zoomed: double-click to follow liv
 }  // namespace
 
 PlotNavigation::PlotNavigation(QwtPlot* plot)
-    : QObject(plot)
-    , plot_(plot)
+    : plot_(plot)
     , markers_(plot, [this](const PlotSource& source) { return time_axis(source); })
     , status_(add_label(plot))
     , statistics_(add_label(plot))

@@ -1,6 +1,7 @@
 #include "RecordingSave.h"
 
 #include "ExportRows.h"
+#include "RecordingCsv.h"
 #include "ResourcePath.h"
 
 #include <QDir>
@@ -25,14 +26,20 @@ void tell_about_added_sheets(QWidget* parent, const SaveReport& report)
     notice.exec();
 }
 
-void warn_not_saved(QWidget* parent, const QString& save_location, const QString& reason)
+void warn(QWidget* parent, const QString& title, const QString& text, const QString& reason)
 {
-    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
-                        QStringLiteral("The recording could not be saved to %1.").arg(save_location), QMessageBox::Ok,
-                        parent);
+    QMessageBox warning(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     warning.setTextFormat(Qt::PlainText);
     warning.setInformativeText(reason);
     warning.exec();
+}
+
+// Where the save dialog starts: the default folder and file name, without extension.
+QString start_path(OsKind os, const Clock& clock)
+{
+    const QString folder =
+        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
+    return folder + path_separator(os) + default_file_name(clock.now_us());
 }
 
 }  // namespace
@@ -53,11 +60,8 @@ bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
                                 const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
                                 const Clock& clock)
 {
-    const QString folder =
-        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
-    const QString start_path = folder + path_separator(os) + default_file_name(clock.now_us());
-    const QString save_location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
-                                                               QStringLiteral("Excel (*.xlsx);;All Files (*)"));
+    const QString save_location = QFileDialog::getSaveFileName(
+        nullptr, QStringLiteral("Save File"), start_path(os, clock), QStringLiteral("Excel (*.xlsx);;All Files (*)"));
     if (save_location.isEmpty())
         return false;
 
@@ -69,10 +73,33 @@ bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
     } catch (const std::exception& error) {
         // Not only workbook_error: a broken template can run out of memory
         // or trip a library's own checks, and the recording must survive it.
-        warn_not_saved(parent, save_location, QString::fromStdString(error.what()));
+        warn(parent, QStringLiteral("Recording Not Saved"),
+             QStringLiteral("The recording could not be saved to %1.").arg(save_location),
+             QString::fromStdString(error.what()));
         return false;
     }
     if (!report.added_sheets.empty())
         tell_about_added_sheets(parent, report);
+    return true;
+}
+
+bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, TemperatureUnit unit,
+                            const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
+                            const Clock& clock)
+{
+    const QString location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export CSV"),
+                                                          start_path(os, clock) + QStringLiteral(".csv"),
+                                                          QStringLiteral("CSV (*.csv);;All Files (*)"));
+    if (location.isEmpty())
+        return false;
+    try {
+        write_csv_file(location.toStdString(),
+                       RecordingCsv(rows, unit, serial_number.value_or(QString()), custom_note));
+    } catch (const std::exception& error) {
+        warn(parent, QStringLiteral("CSV Not Exported"),
+             QStringLiteral("The recording could not be exported to %1.").arg(location),
+             QString::fromStdString(error.what()));
+        return false;
+    }
     return true;
 }
