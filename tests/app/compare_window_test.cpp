@@ -3,6 +3,7 @@
 #include "CompareColours.h"
 #include "CompareSensors.h"
 #include "LoadMainWindow.h"
+#include "PlotMenu.h"
 #include "PlotNavigation.h"
 #include "RecordingFunctions.h"
 #include "StretchCurve.h"
@@ -117,8 +118,12 @@ TEST_F(CompareWindowTest, OneCurvePerWindowFromItsRecordingOnTheClockAxis)
     EXPECT_DOUBLE_EQ(shown.minValue(), clock_ms(c1_rows.front().time_us()));
     EXPECT_DOUBLE_EQ(shown.maxValue(), clock_ms(c1_rows.back().time_us()));
 
-    // A second call raises the same window.
+    // A second call raises the same window, from the menu or a device plot's menu.
     EXPECT_EQ(open_compare(), compare);
+    compare->hide();
+    c2->plot().menu().compare_sensors->trigger();
+    EXPECT_EQ(chooser->compare_sensors, compare);
+    EXPECT_TRUE(compare->isVisible());
 
     // Unit and new rows arrive at the next frame only.
     compare->ui.temperature_unit_selection->setCurrentIndex(1);
