@@ -4,6 +4,7 @@
 #include "CompareColours.h"
 #include "CompareLegend.h"
 #include "DeviceWindow.h"
+#include "FrameCachingCanvas.h"
 #include "PlotNavigation.h"
 #include "RecordingFunctions.h"
 #include "StretchCurve.h"
@@ -38,6 +39,7 @@ CompareSensors::~CompareSensors() = default;
 void CompareSensors::dress_plot()
 {
     QwtPlot* plot = ui.compare_plot;
+    plot->setCanvas(new FrameCachingCanvas);
     plot->setAxisTitle(QwtPlot::xBottom, QStringLiteral("Clock time"));
     plot->setAxisTitle(QwtPlot::yLeft, unit_symbol(unit()));
     plot->insertLegend(new QwtLegend, QwtPlot::RightLegend);
