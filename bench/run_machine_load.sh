@@ -7,13 +7,16 @@
 # pseudo-terminals, shown to the program by caldrix_on_ptys (the program's
 # own start with a port list naming them). CuteCom is installed for the
 # comparison only (it is no dependency of Caldrix).
-# Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20]
+# Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20] [cases]
+# where cases, if given, is a space-separated subset of the load cases below
+# (start-up runs may then be 0).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-bench"
 SECONDS_WINDOW="${1:-60}"
 ROUNDS="${2:-2}"
 STARTUP_RUNS="${3:-20}"
+CASES="${4:-idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix}"
 WARM_UP=5
 
 # shellcheck source=../scripts/common.sh
@@ -80,6 +83,7 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 measure() {
   local name=$1
   shift
+  [[ " $CASES " == *" $name "* ]] || return 0
   "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$WARM_UP"
@@ -103,6 +107,7 @@ for round in $(seq "$ROUNDS"); do
   measure sensor10_caldrix "$ON_PTYS" "$SLOW"
   measure full_caldrix "$ON_PTYS" "$FULL"
   measure five_recording_caldrix "$ON_PTYS" --record "${FIVE[@]}"
+  measure five_recording_compare_caldrix "$ON_PTYS" --record --compare "${FIVE[@]}"
 done
 
 range() {
@@ -111,9 +116,10 @@ range() {
 }
 echo
 echo "CPU, share of one core over ${SECONDS_WINDOW} s, range over $ROUNDS rounds (clock tick $((1000 / HZ)) ms):"
-for name in idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix; do
+for name in $CASES; do
   echo "  $name: $(range "$name")"
 done
+[ "$STARTUP_RUNS" -gt 0 ] || exit 0
 
 # Start-up, alternating: to the first paint (bare window, the same loading
 # the program's libraries, and the program as its entry starts it, each

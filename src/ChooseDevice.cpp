@@ -1,6 +1,7 @@
 #include "ChooseDevice.h"
 
 #include "ChooserList.h"
+#include "CompareSensors.h"
 #include "DeviceWindow.h"
 #include "JournalStore.h"
 #include "LoadDeviceWindow.h"
@@ -76,6 +77,8 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
 
     auto* action_about = window->findChild<QAction*>(QStringLiteral("action_about"));
     connect(action_about, &QAction::triggered, this, &ChooseDevice::about_menu_button_pressed);
+    connect(window->findChild<QAction*>(QStringLiteral("action_compare_sensors")), &QAction::triggered, this,
+            &ChooseDevice::compare_sensors_menu_button_pressed);
 
     connect(this, &ChooseDevice::devices_changed_signal, this, &ChooseDevice::devices_changed_signal_received);
     emit devices_changed_signal(DeviceDictionary(), DeviceDictionary());
@@ -218,6 +221,8 @@ void ChooseDevice::device_selected()
                                            DevicePlatform{platform.clock, platform.os_kind, platform.journals,
                                                           platform.descriptor_use, platform.settings});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
+    connect(device_window, &DeviceWindow::compare_sensors_requested, this,
+            &ChooseDevice::compare_sensors_menu_button_pressed);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
     if (location)
@@ -362,4 +367,21 @@ void ChooseDevice::about_menu_button_pressed()
     about.addButton(QStringLiteral("Ok"), QMessageBox::RejectRole);
     keep_lines_whole(about);
     about.exec();
+}
+
+void ChooseDevice::compare_sensors_menu_button_pressed()
+{
+    if (!compare_sensors) {
+        compare_sensors = new CompareSensors(this, [this] {
+            std::vector<DeviceWindow*> open;
+            for (const ActiveDevice& record : active_devices_dictionary_list)
+                open.push_back(record.instance);
+            return open;
+        });
+        // Every window opened or closed changes the list of open windows, so the check tells of it.
+        connect(this, &ChooseDevice::devices_changed_signal, compare_sensors, &CompareSensors::open_windows_changed);
+    }
+    compare_sensors->show();
+    compare_sensors->raise();
+    compare_sensors->activateWindow();
 }

@@ -17,6 +17,7 @@
 
 class QApplication;
 class QComboBox;
+class CompareSensors;
 class DeviceWindow;
 class JournalStore;
 class LoadMainWindow;
@@ -64,6 +65,7 @@ public:
     DeviceDictionary previous_devices_dictionary;
     std::vector<ActiveDevice> previous_active_devices_dictionary_list;
     QTimer check_devices_timer;
+    QPointer<CompareSensors> compare_sensors;  // one at most, gone once closed
 
     void position_on_screen();
     std::optional<ScreenLocation> determine_location_of_next_window() const;
@@ -91,6 +93,8 @@ public slots:
     // follow, then ends keeping the recordings instead of asking.
     void session_commits_data();
     void about_menu_button_pressed();
+    // Opens "Compare Sensors" over the open windows, or raises the one open.
+    void compare_sensors_menu_button_pressed();
 
 private:
     enum class UnsavedRecordings { Ask, KeepJournals };

@@ -43,6 +43,7 @@ void RecordingFunctions::save_data_to_list(const QString& celsius_data, const QS
     recording_.emplace_back(wall_clock_.wall_us_at(arrival_us), seconds_since_start, *celsius);
     if (row_recorded_)
         row_recorded_(recording_.back());
+    emit row_recorded_signal();
 }
 
 void RecordingFunctions::show_unit_chosen()

@@ -82,6 +82,8 @@ public:
 signals:
     // The recording was emptied, for a new one or by Clear.
     void recording_cleared();
+    // A row was recorded; for views of the recording besides the window's own plot.
+    void row_recorded_signal();
 
 private:
     const QComboBox* temperature_unit_selection_;

@@ -208,6 +208,7 @@ TEST_F(FormTest, ChooserFormMatchesItsTables)
     expect_placements(window,
                       {
                           {"action_about", "QAction", "MainWindow", {}},
+                          {"action_compare_sensors", "QAction", "MainWindow", {}},
                           {"centralwidget", "QWidget", "MainWindow", {}},
                           {"devices_combo_box", "QComboBox", "centralwidget", {70, 140, 500, 25}},
                           {"label_2", "QLabel", "centralwidget", {160, 20, 311, 91}},
@@ -231,6 +232,7 @@ TEST_F(FormTest, ChooserFormMatchesItsTables)
                           {"menu_bar", "layoutDirection", QVariant::fromValue(Qt::RightToLeft)},
                           {"menuHelp", "title", QString()},
                           {"action_about", "text", QStringLiteral("About . . .")},
+                          {"action_compare_sensors", "text", QStringLiteral("Compare Sensors\u2026")},
                       });
     expect_images(window,
                   {
@@ -327,7 +329,7 @@ TEST_F(FormTest, DeviceFormMatchesItsTables)
     expect_white_background(window, "temperature_frame");
 }
 
-TEST_F(FormTest, ChooserMenuIsOneInfoIconAtTheRightHoldingAbout)
+TEST_F(FormTest, ChooserMenuIsOneInfoIconAtTheRightHoldingAboutThenCompareSensors)
 {
     LoadMainWindow window;
     window.show();
@@ -338,7 +340,11 @@ TEST_F(FormTest, ChooserMenuIsOneInfoIconAtTheRightHoldingAbout)
     EXPECT_TRUE(help->menuAction()->text().isEmpty());
     EXPECT_FALSE(help->menuAction()->icon().isNull());
     EXPECT_GT(bar->actionGeometry(help->menuAction()).left(), bar->width() / 2);
-    EXPECT_EQ(help->actions(), QList<QAction*>{window.findChild<QAction*>(QStringLiteral("action_about"))});
+    const QList<QAction*> entries = help->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0], window.findChild<QAction*>(QStringLiteral("action_about")));
+    EXPECT_TRUE(entries[1]->isSeparator());
+    EXPECT_EQ(entries[2], window.findChild<QAction*>(QStringLiteral("action_compare_sensors")));
 }
 
 TEST_F(FormTest, DeviceFormShowsEveryWidgetAndAnEmptyMenuBar)
@@ -358,7 +364,8 @@ TEST_F(FormTest, DeviceFormShowsEveryWidgetAndAnEmptyMenuBar)
 
 TEST_F(FormTest, TranslatableTextsAreLookedUpUnderMainWindowWhateverTheWindowIsNamed)
 {
-    EXPECT_EQ(lookups_of_set_up<Ui_Choose_Device_Window>(), in_main_window_context({"Caldrix", "About . . ."}));
+    EXPECT_EQ(lookups_of_set_up<Ui_Choose_Device_Window>(),
+              in_main_window_context({"Caldrix", "About . . .", "Compare Sensors\u2026"}));
     EXPECT_EQ(lookups_of_set_up<Ui_Device_Window>(),
               in_main_window_context({
                   "Caldrix",

@@ -1,5 +1,6 @@
 #include "ApplicationStart.h"
 #include "ChooseDevice.h"
+#include "CompareSensors.h"
 #include "DeviceWindow.h"
 #include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
@@ -168,6 +169,29 @@ void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int 
     });
 }
 
+// Every sensor's window recording a while under "Compare Sensors", which is
+// then saved as path; the program ends keeping the recordings' journals.
+void run_compare_screenshot(ChooseDevice& chooser, std::size_t sensors, const QString& path, int recording_seconds)
+{
+    auto* opener = new QTimer(&chooser);
+    QObject::connect(opener, &QTimer::timeout, &chooser, [&chooser, opener, sensors, path, recording_seconds] {
+        if (chooser.active_devices_dictionary_list.size() < sensors) {
+            if (chooser.devices_combo_box->count() > 1)
+                chooser.devices_combo_box->setCurrentIndex(1);
+            return;
+        }
+        opener->stop();
+        for (const ActiveDevice& device : chooser.active_devices_dictionary_list)
+            device.instance->begin_recording_button->click();
+        chooser.compare_sensors_menu_button_pressed();
+        QTimer::singleShot(recording_seconds * 1000, &chooser, [&chooser, path] {
+            chooser.compare_sensors->grab().save(path);
+            chooser.end_keeping_recordings();
+        });
+    });
+    opener->start(200);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,7 +216,11 @@ int main(int argc, char** argv)
     const QCommandLineOption centre_option(QStringLiteral("centre"),
                                            QStringLiteral("Temperature the readings drift around, in \u00b0C."),
                                            QStringLiteral("celsius"), QStringLiteral("23"));
-    parser.addOptions({sensors_option, rate_option, centre_option, screenshots_option, recording_option});
+    const QCommandLineOption compare_option(
+        QStringLiteral("compare-screenshot"),
+        QStringLiteral("Record every sensor, then save the Compare Sensors window here."), QStringLiteral("png"));
+    parser.addOptions(
+        {sensors_option, rate_option, centre_option, screenshots_option, recording_option, compare_option});
     parser.process(*app);
 
     std::atomic<bool> stop{false};
@@ -207,8 +235,10 @@ int main(int argc, char** argv)
         port.pid = 0x5740;
         port.serial_number = QStringLiteral("EMU%1").arg(i + 1, 4, 10, QLatin1Char('0'));
         ports.ports.push_back(port);
+        // Each sensor a degree and a half above the one before, so side by side they stand apart.
+        const double own_centre = centre + 1.5 * static_cast<double>(i);
         sensors[i].feeder =
-            std::thread([&stop, &sensor = sensors[i], rate, centre] { feed(sensor, rate, centre, stop); });
+            std::thread([&stop, &sensor = sensors[i], rate, own_centre] { feed(sensor, rate, own_centre, stop); });
     }
 
     const SystemClock clock;
@@ -219,6 +249,9 @@ int main(int argc, char** argv)
             run_screenshot_script(
                 chooser, parser.value(screenshots_option), parser.value(recording_option).toInt(),
                 [&] { unplug(sensors.front(), ports, 0); }, [&] { plug_back(sensors.front(), ports, 0); });
+        if (parser.isSet(compare_option))
+            run_compare_screenshot(chooser, sensors.size(), parser.value(compare_option),
+                                   parser.value(recording_option).toInt());
         status = QApplication::exec();
     }
     stop = true;
