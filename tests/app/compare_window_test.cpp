@@ -58,7 +58,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             clock.advance_us(200'000);
             for (DeviceWindow* window : windows)
-                window->update_gui_with_latest_data(QString::number(20 + i), clock.now_us());
+                window->update_gui_with_latest_data(QString::number(20 + i), clock.monotonic_us());
         }
     }
 

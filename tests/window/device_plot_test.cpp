@@ -38,7 +38,7 @@ struct PlotUnderTest {
     {
         for (int i = 0; i < readings; ++i) {
             clock.advance_us(200'000);
-            store.save_data_to_list(QString::number(20 + i % 7), QStringLiteral("100ms"), clock.now_us());
+            store.save_data_to_list(QString::number(20 + i % 7), QStringLiteral("100ms"), clock.monotonic_us());
             store.plot_frame().tick();
         }
     }
@@ -92,7 +92,8 @@ TEST(DevicePlotTest, ANewReadingLeavesAZoomedViewAloneUntilFollowLive)
 
     // Zoomed out, so the new reading lies in view.
     ASSERT_GT(zoomed_x.second, 81.0);
-    under_test.store.save_data_to_list(QStringLiteral("99"), QStringLiteral("100ms"), start_us + 80'200'000);
+    under_test.store.save_data_to_list(QStringLiteral("99"), QStringLiteral("100ms"),
+                                       under_test.clock.monotonic_us() + 200'000);
     under_test.store.plot_frame().tick();
     EXPECT_EQ(under_test.range(QwtPlot::xBottom), zoomed_x);
     EXPECT_EQ(under_test.range(QwtPlot::yLeft), zoomed_y);
