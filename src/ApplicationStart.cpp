@@ -3,6 +3,7 @@
 #include "COMportConnection.h"
 #include "CommandLine.h"
 #include "DescriptorLimit.h"
+#include "DesktopNotifier.h"
 #include "ExtensionIconStyle.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
@@ -10,14 +11,17 @@
 #include "RecoveryDialog.h"
 #include "ResourceImages.h"
 #include "RichTextHeights.h"
+#include "SensorSettings.h"
 #include "SysfsPortFacility.h"
 #include "TerminationSignals.h"
 #include "WindowSystemStart.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -82,6 +86,11 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     JournalStore journals(default_journal_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
+    const std::unique_ptr<QSettings> settings_file = open_sensor_settings(sensor_settings_path());
+    SensorSettingsStore sensor_settings(*settings_file, std::cerr);
+    platform.sensor_settings = &sensor_settings;
+    DesktopNotifier notifier(QDBusConnection::sessionBus());
+    platform.notifier = &notifier;
     ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);

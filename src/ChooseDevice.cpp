@@ -1,5 +1,7 @@
 #include "ChooseDevice.h"
 
+#include "SensorSettings.h"
+
 #include "ChooserList.h"
 #include "DeviceWindow.h"
 #include "JournalStore.h"
@@ -185,7 +187,7 @@ void ChooseDevice::load_connected_devices_to_combo_box(const DeviceDictionary& f
         sensors_to_show.remove(returning.second.com_port);
 
     const ChooserList list = build_chooser_list(sensors_to_show, active_devices_dictionary_list.size(),
-                                                previous_current_text, platform.os_kind);
+                                                previous_current_text, platform.os_kind, sensor_names());
     {
         const QSignalBlocker blocker(devices_combo_box);
         devices_combo_box->clear();
@@ -202,6 +204,15 @@ void ChooseDevice::load_connected_devices_to_combo_box(const DeviceDictionary& f
         devices_combo_box->setCurrentIndex(1);
 }
 
+SensorNames ChooseDevice::sensor_names() const
+{
+    if (!platform.sensor_settings)
+        return {};
+    return [store = platform.sensor_settings](const DeviceEntry& device) {
+        return store->read(sensor_key(device.com_port, device.serial_number)).name;
+    };
+}
+
 void ChooseDevice::device_selected()
 {
     const int index = devices_combo_box->currentIndex();
@@ -216,7 +227,8 @@ void ChooseDevice::device_selected()
 
     auto* device_window =
         new DeviceWindow(this, device.com_port, device.serial_number, app,
-                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use});
+                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use,
+                                        platform.sensor_settings, platform.notifier});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMportConnection.h"
+#include "ChooserList.h"
 #include "DescriptorLimit.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
@@ -17,8 +18,10 @@
 
 class QApplication;
 class QComboBox;
+class DesktopNotifier;
 class DeviceWindow;
 class JournalStore;
+class SensorSettingsStore;
 class LoadMainWindow;
 
 // The few things the chooser and its device windows take from the machine.
@@ -31,6 +34,8 @@ struct ChooserPlatform {
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
+    DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the windows show them
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -97,6 +102,7 @@ private:
     // No window opens near the descriptor limit: the box says why instead.
     bool refuse_window_without_descriptors(const DeviceEntry& device);
     QSize chooser_size() const;
+    SensorNames sensor_names() const;
     // The found sensors that belong to windows waiting for their sensor,
     // each with the index of its window's record.
     std::vector<std::pair<std::size_t, DeviceEntry>> returning_sensors(const DeviceDictionary& found_now) const;
