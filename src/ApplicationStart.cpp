@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
 #include <iostream>
@@ -86,8 +87,11 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     JournalStore journals(default_journal_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
-    const std::unique_ptr<QSettings> settings_file = open_sensor_settings(sensor_settings_path());
-    SensorSettingsStore sensor_settings(*settings_file, std::cerr);
+    // $XDG_CONFIG_HOME/caldrix/caldrix.conf, one object for everything kept
+    // in it; a damaged file reads as no settings.
+    const std::unique_ptr<QSettings> settings = open_sensor_settings(sensor_settings_path());
+    platform.settings = settings.get();
+    SensorSettingsStore sensor_settings(*settings, std::cerr);
     platform.sensor_settings = &sensor_settings;
     DesktopNotifier notifier(QDBusConnection::sessionBus());
     platform.notifier = &notifier;

@@ -228,7 +228,7 @@ void ChooseDevice::device_selected()
     auto* device_window =
         new DeviceWindow(this, device.com_port, device.serial_number, app,
                          DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use,
-                                        platform.sensor_settings, platform.notifier});
+                                        platform.settings, platform.sensor_settings, platform.notifier});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();

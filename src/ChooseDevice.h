@@ -23,6 +23,7 @@ class DeviceWindow;
 class JournalStore;
 class SensorSettingsStore;
 class LoadMainWindow;
+class QSettings;
 
 // The few things the chooser and its device windows take from the machine.
 // The program hands in the real ones; tests hand in fakes.
@@ -34,6 +35,7 @@ struct ChooserPlatform {
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    QSettings* settings = nullptr;                   // what the windows remember between runs; none: nothing
     SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
     DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the windows show them
 };

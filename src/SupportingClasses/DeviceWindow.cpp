@@ -9,6 +9,7 @@
 #include "OpenFailure.h"
 #include "SensorSettingsDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -44,7 +45,10 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , display_(temperature_display, paused_label, temperature_unit_selection, platform.os_kind)
     , recording_(this, device_window.get(), recording_controls(), platform, serial_number, com_port)
     , alarms_(device_window.get(), display_, temperature_unit_selection, platform)
+    , limit_lines_(graph)
     , link_(platform.clock, readings_)
+    , plot_(graph, *recording_.recording_functions(), *temperature_unit_selection, platform.settings,
+            [this] { recording_.export_csv(); })
     , serial_instance(link_.serial_instance)
     , listen_thread(link_.listen_thread)
     , link_state_label(display_.link_state_label())
@@ -56,10 +60,14 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     readings_.add_sink(display_);
     readings_.add_sink(recording_);
     readings_.add_sink(alarms_);
+    connect(plot_.menu().menu().addAction(QStringLiteral("Sensor Settings\u2026")), &QAction::triggered, this,
+            &DeviceWindow::sensor_settings_button_pressed);
+    connect(temperature_unit_selection, &QComboBox::currentTextChanged, this, [this] { show_limit_lines(); });
     apply_sensor_settings();
     device_window->installEventFilter(this);
     connect_form_widgets();
     connect(&link_, &SensorLink::measurement_taken_signal, this, &DeviceWindow::measurement_taken_signal);
+    connect(&plot_, &DevicePlot::compare_sensors_requested, this, &DeviceWindow::compare_sensors_requested);
     device_window->show();
 }
 
@@ -125,6 +133,13 @@ void DeviceWindow::apply_sensor_settings()
     display_.show_calibrated(calibration.corrects());
     show_title();
     alarms_.set_sensor(sensor_settings_.name.value_or(port_title()), AlarmLimits::of(sensor_settings_));
+    show_limit_lines();
+}
+
+void DeviceWindow::show_limit_lines()
+{
+    limit_lines_.show(AlarmLimits::of(sensor_settings_),
+                      unit_of_selector_text(temperature_unit_selection->currentText()));
 }
 
 void DeviceWindow::sensor_settings_button_pressed()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AlarmLimitLines.h"
 #include "AlarmWatch.h"
 #include "DevicePlatform.h"
+#include "DevicePlot.h"
 #include "LiveDisplay.h"
 #include "ReadingStream.h"
 #include "RecordingSession.h"
@@ -63,7 +65,9 @@ private:
     LiveDisplay display_;
     RecordingSession recording_;
     AlarmWatch alarms_;
+    AlarmLimitLines limit_lines_;
     SensorLink link_;
+    DevicePlot plot_;
 
 public:
     // Views of the rooms' state under the window's own names.
@@ -79,6 +83,8 @@ public:
 
     // Every reading of this window's sensor, and the link's losses and returns.
     ReadingStream& readings() { return readings_; }
+    // Reading the recording's plot: navigation, menu, clock time.
+    DevicePlot& plot() { return plot_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Clears the reader's run flag without waiting for it: the chooser asks
@@ -111,6 +117,8 @@ signals:
     // Each text taken from the reader, once it is shown and offered to the
     // recording; for watchers such as the soak run.
     void measurement_taken_signal(const QString& measurement_text);
+    // The plot's menu asked for the window that compares sensors.
+    void compare_sensors_requested();
 
 public slots:
     // Takes every text its reader has queued, in order.
@@ -137,6 +145,7 @@ private:
     // The name in the title and notifications, the calibration of every
     // reading and the alarm limits, from the sensor's settings.
     void apply_sensor_settings();
+    void show_limit_lines();
     void connect_reader_to_close();
     void show_open_failure(const QString& reason);
 };

@@ -60,6 +60,7 @@ void RecordingFunctions::start_timer()
     const std::int64_t now_us = clock_.monotonic_us();
     latest_recording_start_time_ = Start{wall_clock_.wall_us_at(now_us), now_us};
     cadence_ = RowCadence(latest_recording_start_time_->monotonic_us);
+    plot_view_.set_recording_start_us(latest_recording_start_time_->wall_us);
 }
 
 double RecordingFunctions::returnCurrentTimer() const
@@ -94,6 +95,7 @@ void RecordingFunctions::clear_recording()
     stretch_start_rows_.clear();
     gap_before_next_row_ = false;
     plot_ = PlotLists();
+    emit recording_cleared();
 }
 
 void RecordingFunctions::link_lost()

@@ -79,6 +79,10 @@ public:
     const QString& last_temperature_unit_selection() const { return last_temperature_unit_selection_; }
     StretchCurve* data_line() const { return plot_view_.data_line(); }
 
+signals:
+    // The recording was emptied, for a new one or by Clear.
+    void recording_cleared();
+
 private:
     const QComboBox* temperature_unit_selection_;
     const Clock& clock_;

@@ -1,11 +1,13 @@
 #include "JournalBytes.h"
 #include "LoadMainWindow.h"
+#include "RecordingCsv.h"
 #include "RecordingFunctions.h"
 #include "SaveFixture.h"
 #include "TemplateWorkbook.h"
 #include "XlsxReader.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -538,6 +540,58 @@ TEST_F(SaveTest, WithoutAJournalTheRecordingGoesOnWithAWarningEachRecording)
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_TRUE(warnings[1].contains(journals->folder())) << warnings[1].toStdString();
     EXPECT_EQ(window->recording_functions->current_recorded_data_list().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveTest, ExportsCsvFromThePlotMenuInTheUnitChosenNow)
+{
+    record({QStringLiteral("20.5"), QStringLiteral("21"), QStringLiteral("-3.25")});
+    window->custom_note_line_edit->setText(QStringLiteral("=SUM(A1) bench"));
+    window->temperature_unit_selection->setCurrentIndex(1);
+    const QString target = work.filePath(QStringLiteral("recording.csv"));
+    QString caption;
+    QString start_name;
+    {
+        ModalResponder responder([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && caption.isEmpty()) {
+                caption = dialog->windowTitle();
+                start_name = dialog->selectedFiles().value(0);
+                answer_file_dialog(dialog, target);
+            }
+        });
+        window->plot().menu().export_csv->trigger();
+    }
+    EXPECT_EQ(caption, QStringLiteral("Export CSV"));
+    EXPECT_TRUE(start_name.startsWith(home.filePath(QStringLiteral("Desktop/Temp-Recording--"))))
+        << start_name.toStdString();
+    EXPECT_TRUE(start_name.endsWith(QStringLiteral(".csv"))) << start_name.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const RecordingCsv expected(window->recording_functions->current_recorded_data_list(), TemperatureUnit::Fahrenheit,
+                                QStringLiteral("SN<&>1"), QStringLiteral("=SUM(A1) bench"));
+    EXPECT_EQ(file.readAll().toStdString(), expected.text());
+
+    // A folder that does not exist: the box says so, as plain text.
+    QStringList warnings;
+    {
+        ModalResponder responder([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                answer_file_dialog(dialog, work.filePath(QStringLiteral("missing/<b>x</b>.csv")));
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal);
+                       box && !qobject_cast<QFileDialog*>(box->parentWidget())) {
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                warnings << box->text();
+                box->accept();
+            }
+        });
+        window->plot().menu().export_csv->trigger();
+    }
+    EXPECT_EQ(warnings,
+              QStringList{QStringLiteral("The recording could not be exported to %1.")
+                              .arg(work.filePath(QStringLiteral("missing/<b>x</b>.csv")))});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <qwt_plot.h>
+#include <qwt_plot_marker.h>
 #include <sstream>
 
 namespace {
@@ -21,6 +23,7 @@ protected:
     {
         settings_file = open_sensor_settings(config.filePath(QStringLiteral("caldrix.conf")));
         store = std::make_unique<SensorSettingsStore>(*settings_file, warnings);
+        kept_settings = settings_file.get();
         sensor_settings = store.get();
     }
 
@@ -48,6 +51,15 @@ protected:
     static QLabel* label(DeviceWindow* window, const char* name)
     {
         return window->device_window->findChild<QLabel*>(QString::fromLatin1(name));
+    }
+
+    // Where the plot draws the high limit, if it does.
+    static std::optional<double> high_limit_line(DeviceWindow* window)
+    {
+        for (QwtPlotItem* item : window->graph->itemList(QwtPlotItem::Rtti_PlotMarker))
+            if (item->isVisible() && item->title().text() == QStringLiteral("HIGH"))
+                return static_cast<QwtPlotMarker*>(item)->yValue();
+        return std::nullopt;
     }
 
     static bool in_alarm_colour(DeviceWindow* window)
@@ -153,6 +165,9 @@ TEST_F(SensorSettingsWindowTest, TheSettingsDialogKeepsAndAppliesWhatIsAccepted)
     reading_after(window, 1.0, QStringLiteral("99.5"));
     EXPECT_EQ(window->temperature_display->text(), QStringLiteral("212.90 \u00b0F"));
     EXPECT_EQ(label(window, "alarm_label")->text(), QStringLiteral("HIGH"));
+    EXPECT_EQ(high_limit_line(window), 212.0);
+    window->temperature_unit_selection->setCurrentIndex(0);
+    EXPECT_EQ(high_limit_line(window), 100.0);
 }
 
 // Alarms reach the desktop through the session bus the program is given.

@@ -7,15 +7,19 @@
 #include "PtySensor.h"
 #include "TemperatureStream.h"
 
+#include <qwt_plot.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -98,10 +102,35 @@ void grab_screen(const QString& path)
     QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
 }
 
+// Reads the recording as a user would: the wheel zooms into its last part,
+// a click sets marker A and Shift+click marker B, and the pointer rests on
+// the curve to show its readout.
+void read_the_plot(DeviceWindow* window)
+{
+    QWidget* canvas = window->graph->canvas();
+    const auto at = [canvas](double across, double down) {
+        return QPoint(qRound(canvas->width() * across), qRound(canvas->height() * down));
+    };
+    const auto send = [canvas](QEvent&& event) { QApplication::sendEvent(canvas, &event); };
+    send(QWheelEvent(at(0.8, 0.5), canvas->mapToGlobal(at(0.8, 0.5)), QPoint(), QPoint(0, 120 * 6), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false));
+    const auto click = [&](const QPoint& place, Qt::KeyboardModifiers modifiers) {
+        send(QMouseEvent(QEvent::MouseButtonPress, place, canvas->mapToGlobal(place), Qt::LeftButton, Qt::LeftButton,
+                         modifiers));
+        send(QMouseEvent(QEvent::MouseButtonRelease, place, canvas->mapToGlobal(place), Qt::LeftButton, Qt::NoButton,
+                         modifiers));
+    };
+    click(at(0.3, 0.5), Qt::NoModifier);
+    click(at(0.7, 0.5), Qt::ShiftModifier);
+    send(QMouseEvent(QEvent::MouseMove, at(0.5, 0.6), canvas->mapToGlobal(at(0.5, 0.6)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier));
+}
+
 // The scripted walk through the program behind the screenshots in docs/:
 // the chooser listing two sensors, a live window, then a recording that
 // switches to Fahrenheit; its sensor is unplugged, and plugged back under
-// a new name a while later, so the recording shows a gap.
+// a new name a while later, so the recording shows a gap; last the plot is
+// zoomed, marked and read.
 void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int recording_seconds,
                            const std::function<void()>& unplug_first, const std::function<void()>& plug_first_back)
 {
@@ -126,7 +155,11 @@ void run_screenshot_script(ChooseDevice& chooser, const QString& directory, int 
                         // The chooser's next check takes it up; then it records a while.
                         QTimer::singleShot(recording_seconds * 1000 / 2, &chooser, [&chooser, directory] {
                             grab_screen(QDir(directory).filePath(QStringLiteral("reconnected.png")));
-                            chooser.window->close();
+                            read_the_plot(chooser.active_devices_dictionary_list.front().instance);
+                            QTimer::singleShot(500, &chooser, [&chooser, directory] {
+                                grab_screen(QDir(directory).filePath(QStringLiteral("plot-zoomed.png")));
+                                chooser.window->close();
+                            });
                         });
                     });
                 });

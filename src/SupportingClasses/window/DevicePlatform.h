@@ -8,6 +8,7 @@
 class DesktopNotifier;
 class JournalStore;
 class SensorSettingsStore;
+class QSettings;
 
 // What a device window takes from the machine: handed in by whoever opens
 // it, so a window can be built and tested without a chooser.
@@ -16,6 +17,7 @@ struct DevicePlatform {
     OsKind os_kind;
     JournalStore* journals = nullptr;  // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    QSettings* settings = nullptr;                   // what the windows remember between runs; none: nothing
     SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
     DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the window shows them
 };

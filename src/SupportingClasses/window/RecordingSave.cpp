@@ -1,6 +1,7 @@
 #include "RecordingSave.h"
 
 #include "ExportRows.h"
+#include "RecordingCsv.h"
 #include "ResourcePath.h"
 
 #include <QDir>
@@ -27,6 +28,22 @@ QString added_sheets_note(const SaveReport& report)
         .arg(sheets.join(QStringLiteral(", ")));
 }
 
+void warn(QWidget* parent, const QString& title, const QString& text, const QString& reason)
+{
+    QMessageBox warning(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    warning.setTextFormat(Qt::PlainText);
+    warning.setInformativeText(reason);
+    warning.exec();
+}
+
+// Where the save dialog starts: the default folder and file name, without extension.
+QString start_path(OsKind os, const Clock& clock)
+{
+    const QString folder =
+        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
+    return folder + path_separator(os) + default_file_name(clock.now_us());
+}
+
 }  // namespace
 
 SaveReport write_to_excel_from_template(const QString& template_path, const std::optional<QString>& serial_number,
@@ -43,10 +60,7 @@ SaveReport write_to_excel_from_template(const QString& template_path, const std:
 
 QString ask_save_location(OsKind os, const Clock& clock)
 {
-    const QString folder =
-        default_save_folder(os, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
-    const QString start_path = folder + path_separator(os) + default_file_name(clock.now_us());
-    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path,
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save File"), start_path(os, clock),
                                         QStringLiteral("Excel (*.xlsx);;All Files (*)"));
 }
 
@@ -73,12 +87,8 @@ std::optional<QString> write_recording(QWidget* parent, const RowSource& export_
 
 void warn_not_saved(QWidget* parent, const QString& save_location, const QString& reason)
 {
-    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
-                        QStringLiteral("The recording could not be saved to %1.").arg(save_location), QMessageBox::Ok,
-                        parent);
-    warning.setTextFormat(Qt::PlainText);
-    warning.setInformativeText(reason);
-    warning.exec();
+    warn(parent, QStringLiteral("Recording Not Saved"),
+         QStringLiteral("The recording could not be saved to %1.").arg(save_location), reason);
 }
 
 bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
@@ -93,4 +103,25 @@ bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
     if (failure)
         warn_not_saved(parent, save_location, *failure);
     return !failure;
+}
+
+bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, TemperatureUnit unit,
+                            const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
+                            const Clock& clock)
+{
+    const QString location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export CSV"),
+                                                          start_path(os, clock) + QStringLiteral(".csv"),
+                                                          QStringLiteral("CSV (*.csv);;All Files (*)"));
+    if (location.isEmpty())
+        return false;
+    try {
+        write_csv_file(location.toStdString(),
+                       RecordingCsv(rows, unit, serial_number.value_or(QString()), custom_note));
+    } catch (const std::exception& error) {
+        warn(parent, QStringLiteral("CSV Not Exported"),
+             QStringLiteral("The recording could not be exported to %1.").arg(location),
+             QString::fromStdString(error.what()));
+        return false;
+    }
+    return true;
 }

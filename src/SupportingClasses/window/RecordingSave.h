@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform.h"
+#include "RecordedRows.h"
+#include "TemperatureUnit.h"
 #include "TemplateWorkbook.h"
 
 #include <QString>
@@ -35,3 +37,11 @@ void warn_not_saved(QWidget* parent, const QString& save_location, const QString
 bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
                                 const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
                                 const Clock& clock);
+
+// The rows recorded so far as CSV in unit, with the serial number and note,
+// through the save dialog from the same folder and name as a workbook's
+// (".csv"); a warning box (on parent) says why when it fails. True when a
+// file was written.
+bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, TemperatureUnit unit,
+                            const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
+                            const Clock& clock);

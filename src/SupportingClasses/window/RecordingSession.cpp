@@ -205,6 +205,13 @@ std::optional<QString> RecordingSession::write_workbook(const QString& save_loca
     return std::nullopt;
 }
 
+void RecordingSession::export_csv()
+{
+    export_csv_with_dialog(window_, recording_functions_->current_recorded_data_list(),
+                           unit_of_selector_text(controls_.temperature_unit_selection->currentText()), serial_number_,
+                           controls_.custom_note_line_edit->text(), platform_.os_kind, platform_.clock);
+}
+
 void RecordingSession::close()
 {
     if (!has_unsaved_rows())

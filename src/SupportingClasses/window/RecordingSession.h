@@ -58,6 +58,8 @@ public:
     void clear();
     // True when a workbook was written.
     bool save();
+    // The rows recorded so far as CSV, through the save dialog.
+    void export_csv();
     // Rows recorded since the recording started that no save holds yet.
     bool has_unsaved_rows() const;
     // Asks whether to save or discard a recording with unsaved rows; true
