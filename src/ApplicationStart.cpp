@@ -87,18 +87,28 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     JournalStore journals(default_journal_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
-    // $XDG_CONFIG_HOME/caldrix/caldrix.conf, one object for everything kept
-    // in it; a damaged file reads as no settings.
-    const std::unique_ptr<QSettings> settings = open_sensor_settings(sensor_settings_path());
-    platform.settings = settings.get();
-    SensorSettingsStore sensor_settings(*settings, std::cerr);
-    platform.sensor_settings = &sensor_settings;
-    DesktopNotifier notifier(QDBusConnection::sessionBus());
-    platform.notifier = &notifier;
+    UserSettingsAndDesktop user;
+    user.hand_to(platform);
     ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);
     return run_chooser(chooser, journals);
+}
+
+UserSettingsAndDesktop::UserSettingsAndDesktop()
+    : settings_(open_sensor_settings(sensor_settings_path()))
+    , sensor_settings_(std::make_unique<SensorSettingsStore>(*settings_, std::cerr))
+    , notifier_(std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus()))
+{
+}
+
+UserSettingsAndDesktop::~UserSettingsAndDesktop() = default;
+
+void UserSettingsAndDesktop::hand_to(ChooserPlatform& platform)
+{
+    platform.settings = settings_.get();
+    platform.sensor_settings = sensor_settings_.get();
+    platform.notifier = notifier_.get();
 }
 
 QString default_journal_folder()
