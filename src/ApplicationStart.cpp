@@ -3,6 +3,7 @@
 #include "COMportConnection.h"
 #include "CommandLine.h"
 #include "DescriptorLimit.h"
+#include "DesktopNotifier.h"
 #include "ExtensionIconStyle.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
@@ -10,15 +11,18 @@
 #include "RecoveryDialog.h"
 #include "ResourceImages.h"
 #include "RichTextHeights.h"
+#include "SensorSettings.h"
 #include "SysfsPortFacility.h"
 #include "TerminationSignals.h"
 #include "WindowSystemStart.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -83,14 +87,28 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     JournalStore journals(default_journal_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
-    // $XDG_CONFIG_HOME/caldrix/caldrix.conf; a damaged file reads as no settings.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("caldrix"),
-                       QStringLiteral("caldrix"));
-    platform.settings = &settings;
+    UserSettingsAndDesktop user;
+    user.hand_to(platform);
     ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);
     return run_chooser(chooser, journals);
+}
+
+UserSettingsAndDesktop::UserSettingsAndDesktop()
+    : settings_(open_sensor_settings(sensor_settings_path()))
+    , sensor_settings_(std::make_unique<SensorSettingsStore>(*settings_, std::cerr))
+    , notifier_(std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus()))
+{
+}
+
+UserSettingsAndDesktop::~UserSettingsAndDesktop() = default;
+
+void UserSettingsAndDesktop::hand_to(ChooserPlatform& platform)
+{
+    platform.settings = settings_.get();
+    platform.sensor_settings = sensor_settings_.get();
+    platform.notifier = notifier_.get();
 }
 
 QString default_journal_folder()

@@ -12,6 +12,23 @@ void prepare_qt_start();          // before the QApplication; raises the open-fi
 void finish_application_setup();  // right after it
 ChooserPlatform running_system(const SerialPortFacility& ports, const Clock& clock);
 
+// What the windows keep and tell beyond themselves, made once for the run:
+// the settings file ($XDG_CONFIG_HOME/caldrix/caldrix.conf; a damaged file
+// reads as no settings), the sensors' settings in it and desktop
+// notifications on the session bus.
+class UserSettingsAndDesktop {
+public:
+    UserSettingsAndDesktop();
+    ~UserSettingsAndDesktop();
+    // The platform must not outlive this.
+    void hand_to(ChooserPlatform& platform);
+
+private:
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<SensorSettingsStore> sensor_settings_;
+    std::unique_ptr<DesktopNotifier> notifier_;
+};
+
 // Where running recordings are journaled: "recordings" in the user's data folder.
 QString default_journal_folder();
 

@@ -1,5 +1,7 @@
 #include "ChooseDevice.h"
 
+#include "SensorSettings.h"
+
 #include "ChooserList.h"
 #include "CompareSensors.h"
 #include "DeviceWindow.h"
@@ -188,7 +190,7 @@ void ChooseDevice::load_connected_devices_to_combo_box(const DeviceDictionary& f
         sensors_to_show.remove(returning.second.com_port);
 
     const ChooserList list = build_chooser_list(sensors_to_show, active_devices_dictionary_list.size(),
-                                                previous_current_text, platform.os_kind);
+                                                previous_current_text, platform.os_kind, sensor_names());
     {
         const QSignalBlocker blocker(devices_combo_box);
         devices_combo_box->clear();
@@ -205,6 +207,15 @@ void ChooseDevice::load_connected_devices_to_combo_box(const DeviceDictionary& f
         devices_combo_box->setCurrentIndex(1);
 }
 
+SensorNames ChooseDevice::sensor_names() const
+{
+    if (!platform.sensor_settings)
+        return {};
+    return [store = platform.sensor_settings](const DeviceEntry& device) {
+        return store->read(sensor_key(device.com_port, device.serial_number)).name;
+    };
+}
+
 void ChooseDevice::device_selected()
 {
     const int index = devices_combo_box->currentIndex();
@@ -217,9 +228,10 @@ void ChooseDevice::device_selected()
     if (refuse_window_without_descriptors(device))
         return;
 
-    auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
-                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals,
-                                                          platform.descriptor_use, platform.settings});
+    auto* device_window =
+        new DeviceWindow(this, device.com_port, device.serial_number, app,
+                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use,
+                                        platform.settings, platform.sensor_settings, platform.notifier});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
     connect(device_window, &DeviceWindow::compare_sensors_requested, this,
             &ChooseDevice::compare_sensors_menu_button_pressed);

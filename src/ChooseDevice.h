@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMportConnection.h"
+#include "ChooserList.h"
 #include "DescriptorLimit.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
@@ -18,8 +19,10 @@
 class QApplication;
 class QComboBox;
 class CompareSensors;
+class DesktopNotifier;
 class DeviceWindow;
 class JournalStore;
+class SensorSettingsStore;
 class LoadMainWindow;
 class QSettings;
 
@@ -33,7 +36,9 @@ struct ChooserPlatform {
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
-    QSettings* settings = nullptr;  // what the windows remember between runs; none: nothing
+    QSettings* settings = nullptr;                   // what the windows remember between runs; none: nothing
+    SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
+    DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the windows show them
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -103,6 +108,7 @@ private:
     // No window opens near the descriptor limit: the box says why instead.
     bool refuse_window_without_descriptors(const DeviceEntry& device);
     QSize chooser_size() const;
+    SensorNames sensor_names() const;
     // The found sensors that belong to windows waiting for their sensor,
     // each with the index of its window's record.
     std::vector<std::pair<std::size_t, DeviceEntry>> returning_sensors(const DeviceDictionary& found_now) const;

@@ -1,11 +1,15 @@
 #include "DeviceWindow.h"
 
 #include "COMportConnection.h"
+#include "CalibratedReading.h"
 #include "DeviceDictionary.h"
 #include "ListenThread.h"
 #include "LoadDeviceWindow.h"
+#include "MeasurementText.h"
 #include "OpenFailure.h"
+#include "SensorSettingsDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -35,8 +39,13 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , custom_note_line_edit(form_widget<QLineEdit>("custom_note_line_edit"))
     , save_button(form_widget<QPushButton>("save_button"))
     , clear_button(form_widget<QPushButton>("clear_button"))
+    , sensor_settings_button(make_sensor_settings_button())
+    , sensor_key_(sensor_key(com_port, serial_number))
+    , sensor_settings_(platform.sensor_settings ? platform.sensor_settings->read(sensor_key_) : SensorSettings{})
     , display_(temperature_display, paused_label, temperature_unit_selection, platform.os_kind)
     , recording_(this, device_window.get(), recording_controls(), platform, serial_number, com_port)
+    , alarms_(device_window.get(), display_, temperature_unit_selection, platform)
+    , limit_lines_(graph)
     , link_(platform.clock, readings_)
     , plot_(graph, *recording_.recording_functions(), *temperature_unit_selection, platform.settings,
             [this] { recording_.export_csv(); })
@@ -50,7 +59,11 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     // The display shows a reading before the recording takes it.
     readings_.add_sink(display_);
     readings_.add_sink(recording_);
-    show_title();
+    readings_.add_sink(alarms_);
+    connect(plot_.menu().menu().addAction(QStringLiteral("Sensor Settings\u2026")), &QAction::triggered, this,
+            &DeviceWindow::sensor_settings_button_pressed);
+    connect(temperature_unit_selection, &QComboBox::currentTextChanged, this, [this] { show_limit_lines(); });
+    apply_sensor_settings();
     device_window->installEventFilter(this);
     connect_form_widgets();
     connect(&link_, &SensorLink::measurement_taken_signal, this, &DeviceWindow::measurement_taken_signal);
@@ -86,9 +99,61 @@ void DeviceWindow::connect_form_widgets()
     connect(clear_button, &QPushButton::clicked, this, &DeviceWindow::clear_recorded_data);
 }
 
+QString DeviceWindow::port_title() const
+{
+    return com_port + QStringLiteral(", Serial Number: ") + serial_number_text(serial_number);
+}
+
 void DeviceWindow::show_title()
 {
-    device_window->setWindowTitle(com_port + QStringLiteral(", Serial Number: ") + serial_number_text(serial_number));
+    device_window->setWindowTitle(
+        sensor_settings_.name ? *sensor_settings_.name + QStringLiteral(" \u2014 ") + port_title() : port_title());
+}
+
+// In the free space under the pause button, as wide as it, so it scales with the form.
+QPushButton* DeviceWindow::make_sensor_settings_button()
+{
+    auto* button = new QPushButton(QStringLiteral("Sensor Settings\u2026"), pause_button->parentWidget());
+    button->setObjectName(QStringLiteral("sensor_settings_button"));
+    const int gap = (custom_note_line_edit->y() - pause_button->geometry().bottom()) / 8;
+    const int top = pause_button->geometry().bottom() + 1 + gap;
+    button->setGeometry(pause_button->x(), top, pause_button->width(), custom_note_line_edit->y() - gap - top);
+    connect(button, &QPushButton::clicked, this, &DeviceWindow::sensor_settings_button_pressed);
+    return button;
+}
+
+void DeviceWindow::apply_sensor_settings()
+{
+    const Calibration calibration = Calibration::of(sensor_settings_);
+    if (calibration.corrects())
+        readings_.correct_with(
+            [calibration](const QString& text) { return calibrated_measurement_text(text, calibration); });
+    else
+        readings_.correct_with({});
+    display_.show_calibrated(calibration.corrects());
+    show_title();
+    alarms_.set_sensor(sensor_settings_.name.value_or(port_title()), AlarmLimits::of(sensor_settings_));
+    show_limit_lines();
+}
+
+void DeviceWindow::show_limit_lines()
+{
+    limit_lines_.show(AlarmLimits::of(sensor_settings_),
+                      unit_of_selector_text(temperature_unit_selection->currentText()));
+}
+
+void DeviceWindow::sensor_settings_button_pressed()
+{
+    SensorSettingsDialog dialog(sensor_key_, sensor_settings_,
+                                unit_of_selector_text(temperature_unit_selection->currentText()), device_window.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sensor_settings_ = dialog.settings();
+    apply_sensor_settings();
+    if (platform.sensor_settings && !platform.sensor_settings->write(sensor_key_, sensor_settings_))
+        QMessageBox::warning(device_window.get(), QStringLiteral("Sensor Settings"),
+                             QStringLiteral("The settings apply to this window but could not be kept for the next "
+                                            "start: the settings file could not be written."));
 }
 
 void DeviceWindow::open_port()
@@ -126,7 +191,7 @@ bool DeviceWindow::reconnect(const QString& port_name)
         return false;
     connect_reader_to_close();
     com_port = port_name;
-    show_title();
+    apply_sensor_settings();
     display_.show_paused(pause_reading);
     return true;
 }

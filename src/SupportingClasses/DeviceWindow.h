@@ -1,11 +1,14 @@
 #pragma once
 
+#include "AlarmLimitLines.h"
+#include "AlarmWatch.h"
 #include "DevicePlatform.h"
 #include "DevicePlot.h"
 #include "LiveDisplay.h"
 #include "ReadingStream.h"
 #include "RecordingSession.h"
 #include "SensorLink.h"
+#include "SensorSettings.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -51,12 +54,18 @@ public:
     QLineEdit* custom_note_line_edit;
     QPushButton* save_button;
     QPushButton* clear_button;
+    QPushButton* sensor_settings_button;
 
 private:
+    // The sensor's name, calibration and limits, kept under its key.
+    const SensorKey sensor_key_;
+    SensorSettings sensor_settings_;
     // The window's rooms, declared before the views of them below.
     ReadingStream readings_;
     LiveDisplay display_;
     RecordingSession recording_;
+    AlarmWatch alarms_;
+    AlarmLimitLines limit_lines_;
     SensorLink link_;
     DevicePlot plot_;
 
@@ -122,12 +131,21 @@ public slots:
     void clear_recorded_data();
     void save_data_to_excel();
     void link_lost_signal_received();
+    // "Sensor Settings…": the accepted settings are kept and take effect at once.
+    void sensor_settings_button_pressed();
 
 private:
     template <typename Widget> Widget* form_widget(const char* name) const;
     RecordingControls recording_controls() const;
     void connect_form_widgets();
+    // The title of a sensor without a name: its port and serial number.
+    QString port_title() const;
     void show_title();
+    QPushButton* make_sensor_settings_button();
+    // The name in the title and notifications, the calibration of every
+    // reading and the alarm limits, from the sensor's settings.
+    void apply_sensor_settings();
+    void show_limit_lines();
     void connect_reader_to_close();
     void show_open_failure(const QString& reason);
 };

@@ -190,7 +190,23 @@ void run_compare_screenshot(ChooseDevice& chooser, std::size_t sensors, const QS
         });
     });
     opener->start(200);
-}
+
+    // The sensors' settings behind the screenshots of the first sensor's window
+    // in alarm (its settings name it and set a high limit it crosses) and of its
+    // Sensor Settings dialog.
+    void run_alarm_screenshot_script(ChooseDevice & chooser, const QString& directory)
+    {
+        QTimer::singleShot(1000, &chooser, [&chooser] { chooser.devices_combo_box->setCurrentIndex(1); });
+        QTimer::singleShot(6000, &chooser, [&chooser, directory] {
+            grab_screen(QDir(directory).filePath(QStringLiteral("window-in-alarm.png")));
+            QTimer::singleShot(1000, &chooser, [&chooser, directory] {
+                grab_screen(QDir(directory).filePath(QStringLiteral("sensor-settings.png")));
+                QApplication::activeModalWidget()->close();
+                chooser.window->close();
+            });
+            chooser.active_devices_dictionary_list.front().instance->sensor_settings_button->click();
+        });
+    }
 
 }  // namespace
 
@@ -219,8 +235,12 @@ int main(int argc, char** argv)
     const QCommandLineOption compare_option(
         QStringLiteral("compare-screenshot"),
         QStringLiteral("Record every sensor, then save the Compare Sensors window here."), QStringLiteral("png"));
-    parser.addOptions(
-        {sensors_option, rate_option, centre_option, screenshots_option, recording_option, compare_option});
+    const QCommandLineOption alarm_screenshots_option(
+        QStringLiteral("alarm-screenshots"),
+        QStringLiteral("Open the first sensor and save screenshots of its alarm and settings here."),
+        QStringLiteral("dir"));
+    parser.addOptions({sensors_option, rate_option, centre_option, screenshots_option, recording_option, compare_option,
+                       alarm_screenshots_option});
     parser.process(*app);
 
     std::atomic<bool> stop{false};
@@ -244,7 +264,12 @@ int main(int argc, char** argv)
     const SystemClock clock;
     int status = 0;
     {
-        ChooseDevice chooser(app.get(), running_system(ports, clock));
+        UserSettingsAndDesktop user;
+        ChooserPlatform platform = running_system(ports, clock);
+        user.hand_to(platform);
+        ChooseDevice chooser(app.get(), platform);
+        if (parser.isSet(alarm_screenshots_option))
+            run_alarm_screenshot_script(chooser, parser.value(alarm_screenshots_option));
         if (parser.isSet(screenshots_option))
             run_screenshot_script(
                 chooser, parser.value(screenshots_option), parser.value(recording_option).toInt(),

@@ -17,7 +17,7 @@ QString list_item_text(const DeviceEntry& device, OsKind os)
 }
 
 ChooserList build_chooser_list(const DeviceDictionary& sensors_to_show, std::size_t open_window_count,
-                               const QString& previous_current_text, OsKind os)
+                               const QString& previous_current_text, OsKind os, const SensorNames& names)
 {
     ChooserList list;
     if (sensors_to_show.empty()) {
@@ -33,7 +33,10 @@ ChooserList build_chooser_list(const DeviceDictionary& sensors_to_show, std::siz
     }
     list.items.push_back({QStringLiteral("Select Device"), std::nullopt});
     for (const DeviceEntry& device : sensors_to_show) {
-        list.items.push_back({list_item_text(device, os), device});
+        QString text = list_item_text(device, os);
+        if (const std::optional<QString> name = names ? names(device) : std::nullopt)
+            text += QStringLiteral(" \u2014 ") + *name;
+        list.items.push_back({text, device});
         if (list.current_index == 0 && list.items.back().text == previous_current_text)
             list.current_index = static_cast<int>(list.items.size()) - 1;
     }

@@ -2,8 +2,9 @@
 
 void ReadingStream::deliver(const QString& measurement_text, std::int64_t arrival_us)
 {
+    const QString text = correction_ ? correction_(measurement_text) : measurement_text;
     for (ReadingSink* sink : sinks_)
-        sink->reading_arrived(measurement_text, arrival_us);
+        sink->reading_arrived(text, arrival_us);
 }
 
 void ReadingStream::link_lost()

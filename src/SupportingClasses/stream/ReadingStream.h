@@ -2,6 +2,7 @@
 
 #include "ReadingSink.h"
 
+#include <functional>
 #include <vector>
 
 // The one way a sensor's readings flow: from its link to every sink, in the
@@ -10,6 +11,9 @@
 class ReadingStream {
 public:
     void add_sink(ReadingSink& sink) { sinks_.push_back(&sink); }
+    // Every measurement text passes through correction once before any sink
+    // sees it, so they all see the same value; none: texts pass as they came.
+    void correct_with(std::function<QString(const QString&)> correction) { correction_ = std::move(correction); }
 
     void deliver(const QString& measurement_text, std::int64_t arrival_us);
     void link_lost();
@@ -19,4 +23,5 @@ public:
 
 private:
     std::vector<ReadingSink*> sinks_;
+    std::function<QString(const QString&)> correction_;
 };

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class DesktopNotifier;
 class JournalStore;
+class SensorSettingsStore;
 class QSettings;
 
 // What a device window takes from the machine: handed in by whoever opens
@@ -15,5 +17,7 @@ struct DevicePlatform {
     OsKind os_kind;
     JournalStore* journals = nullptr;  // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
-    QSettings* settings = nullptr;  // what the windows remember between runs; none: nothing
+    QSettings* settings = nullptr;                   // what the windows remember between runs; none: nothing
+    SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
+    DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the window shows them
 };

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 
 LiveDisplay::LiveDisplay(QLabel* temperature_display, QLabel* paused_label, const QComboBox* temperature_unit_selection,
                          OsKind os)
@@ -20,6 +21,16 @@ LiveDisplay::LiveDisplay(QLabel* temperature_display, QLabel* paused_label, cons
     paused_label_->hide();
     widen_display();
     make_link_state_label();
+    display_palette_ = temperature_display_->palette();
+    calibrated_label_ = make_marker_label(Qt::AlignLeft);
+    calibrated_label_->setObjectName(QStringLiteral("calibrated_label"));
+    calibrated_label_->setText(QStringLiteral("calibrated"));
+    alarm_label_ = make_marker_label(Qt::AlignRight);
+    alarm_label_->setObjectName(QStringLiteral("alarm_label"));
+    QFont bold = alarm_label_->font();
+    bold.setBold(true);
+    alarm_label_->setFont(bold);
+    alarm_label_->setPalette(link_state_label_->palette());
 }
 
 void LiveDisplay::widen_display()
@@ -52,6 +63,38 @@ void LiveDisplay::make_link_state_label()
     palette.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
     link_state_label_->setPalette(palette);
     link_state_label_->hide();
+}
+
+QLabel* LiveDisplay::make_marker_label(Qt::Alignment side)
+{
+    auto* label = new QLabel(temperature_display_->parentWidget());
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(paused_label_->font());
+    label->setAlignment(side | Qt::AlignVCenter);
+    const QRect display = temperature_display_->geometry();
+    const int below = display.bottom() + 1;
+    label->setGeometry(display.x() + 4, below, display.width() - 8,
+                       std::max(paused_label_->height(), label->parentWidget()->height() - below));
+    label->hide();
+    return label;
+}
+
+void LiveDisplay::show_calibrated(bool calibrated)
+{
+    calibrated_label_->setVisible(calibrated);
+}
+
+void LiveDisplay::show_alarm(const QString& alarm_text)
+{
+    alarm_label_->setText(alarm_text);
+    alarm_label_->setVisible(!alarm_text.isEmpty());
+    if (alarm_text.isEmpty()) {
+        temperature_display_->setPalette(display_palette_);
+        return;
+    }
+    QPalette alarmed = display_palette_;
+    alarmed.setColor(QPalette::WindowText, link_state_label_->palette().color(QPalette::WindowText));
+    temperature_display_->setPalette(alarmed);
 }
 
 void LiveDisplay::reading_arrived(const QString& measurement_text, std::int64_t)

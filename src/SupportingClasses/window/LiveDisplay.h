@@ -5,6 +5,7 @@
 #include "ReadingSink.h"
 
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 class QComboBox;
@@ -39,10 +40,17 @@ public:
     void show_paused(bool paused);
     // Shown while the sensor is away, in the paused label's place.
     void show_link_state(const QString& text);
+    // A small "calibrated" marker under the reading while a calibration corrects it.
+    void show_calibrated(bool calibrated);
+    // The reading turns red with the alarm ("HIGH", "LOW") beside it; an
+    // empty text: no alarm, the display as before.
+    void show_alarm(const QString& alarm_text);
 
 private:
     void widen_display();
     void make_link_state_label();
+    // A small label under the reading, at one side of the display.
+    QLabel* make_marker_label(Qt::Alignment side);
     void show_latest_reading();
     void show_fitted(const QString& text);
 
@@ -51,6 +59,9 @@ private:
     const QComboBox* temperature_unit_selection_;
     const OsKind os_;
     QLabel* link_state_label_ = nullptr;
+    QLabel* calibrated_label_ = nullptr;
+    QLabel* alarm_label_ = nullptr;
+    QPalette display_palette_;  // the display's own colours, outside an alarm
     bool sensor_away_ = false;
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
 
