@@ -22,8 +22,10 @@ public:
     void start();  // returns once it accepts connections; fails the test otherwise
     void stop(int signal);
     // Returns once it waits for work with nothing unread: it has acted on
-    // and saved everything it acknowledged. It acknowledges a message before
-    // its autosave, so a kill in between would lose what it acknowledged.
+    // everything it acknowledged and saved what it queued for absent
+    // subscribers. It acknowledges a message before its autosave, so a kill
+    // in between would lose what it acknowledged. Sending a message straight
+    // to a connected subscriber makes no save at all.
     void wait_idle();
     // Stops it reading anything more (SIGSTOP); stop() ends it from there.
     void freeze();

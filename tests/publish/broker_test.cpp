@@ -170,6 +170,11 @@ TEST_P(BrokerCrashTest, every_seq_reaches_a_persistent_subscriber_across_a_broke
     auto subscriber =
         std::make_unique<Subscriber>(broker.port(), QStringLiteral("caldrix/+/reading"), QStringLiteral("telegraf-1"));
     ASSERT_TRUE(wait_until([&] { return subscriber->subscribed(); }));
+    // Away before the stream starts, so the broker queues every seq for it, and gone by the broker's own
+    // account before the first one. Mosquitto saves on queueing; sending a message straight to a connected
+    // subscriber makes no save, and a kill before that subscriber acknowledges it loses it.
+    subscriber->stop();
+    broker.wait_idle();
     Publisher publisher(setup(broker), real_now, errors);
     ASSERT_TRUE(wait_until([&] { return publisher.client().state() == LinkState::Connected; }));
 
@@ -182,9 +187,6 @@ TEST_P(BrokerCrashTest, every_seq_reaches_a_persistent_subscriber_across_a_broke
     broker.freeze();
     feed(publisher, serial, 20);
     broker.stop(GetParam());
-    // The subscriber is away too while the broker holds its messages.
-    subscriber->stop();
-    const std::set<std::uint64_t> received_before = seqs_of(*subscriber, reading_topic);
     feed(publisher, serial, 20);
     ASSERT_TRUE(wait_until([&] { return publisher.client().state() == LinkState::Connecting; }));
     // Twenty, and those of the frozen twenty that SIGTERM let the broker take before it went.
@@ -199,10 +201,8 @@ TEST_P(BrokerCrashTest, every_seq_reaches_a_persistent_subscriber_across_a_broke
     std::set<std::uint64_t> all;
     EXPECT_TRUE(wait_until([&] {
         all = seqs_of(*subscriber, reading_topic);
-        all.insert(received_before.begin(), received_before.end());
         return all == one_to(80);
-    })) << missing(all, 80)
-        << "; the subscriber had " << received_before.size() << " before";
+    })) << missing(all, 80);
     EXPECT_EQ(publisher.waiting(), 0u);
 }
 
