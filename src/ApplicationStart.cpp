@@ -7,9 +7,11 @@
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
 #include "PortFacility.h"
+#include "PublishingService.h"
 #include "RecoveryDialog.h"
 #include "ResourceImages.h"
 #include "RichTextHeights.h"
+#include "SensorSettings.h"
 #include "SysfsPortFacility.h"
 #include "TerminationSignals.h"
 #include "WindowSystemStart.h"
@@ -80,8 +82,13 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
         ports ? nullptr : system_port_facility(COMportConnection::sensor_vid, COMportConnection::sensor_pid);
     const SystemClock clock;
     JournalStore journals(default_journal_folder());
+    // Made before the chooser, whose windows hand it their readings until they close.
+    const std::unique_ptr<PublishingService> publishing =
+        publishing_from_settings(sensor_settings_path(), default_outbox_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
+    platform.publishing = publishing.get();
+    platform.settings_path = sensor_settings_path();
     ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);

@@ -5,6 +5,8 @@
 #include "JournalStore.h"
 #include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
+#include "PublishDialog.h"
+#include "PublishingService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,10 +15,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSysInfo>
+#include <iostream>
 
 namespace {
 
@@ -76,6 +82,11 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
 
     auto* action_about = window->findChild<QAction*>(QStringLiteral("action_about"));
     connect(action_about, &QAction::triggered, this, &ChooseDevice::about_menu_button_pressed);
+    auto* help_menu = window->findChild<QMenu*>(QStringLiteral("menuHelp"));
+    help_menu->addSeparator();
+    connect(help_menu->addAction(QStringLiteral("Publish to MQTT\u2026")), &QAction::triggered, this,
+            &ChooseDevice::publish_menu_button_pressed);
+    add_publishing_line();
 
     connect(this, &ChooseDevice::devices_changed_signal, this, &ChooseDevice::devices_changed_signal_received);
     emit devices_changed_signal(DeviceDictionary(), DeviceDictionary());
@@ -214,9 +225,9 @@ void ChooseDevice::device_selected()
     if (refuse_window_without_descriptors(device))
         return;
 
-    auto* device_window =
-        new DeviceWindow(this, device.com_port, device.serial_number, app,
-                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use});
+    auto* device_window = new DeviceWindow(this, device.com_port, device.serial_number, app,
+                                           DevicePlatform{platform.clock, platform.os_kind, platform.journals,
+                                                          platform.descriptor_use, platform.publishing});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
 
     const std::optional<ScreenLocation> location = determine_location_of_next_window();
@@ -362,4 +373,40 @@ void ChooseDevice::about_menu_button_pressed()
     about.addButton(QStringLiteral("Ok"), QMessageBox::RejectRole);
     keep_lines_whole(about);
     about.exec();
+}
+
+void ChooseDevice::add_publishing_line()
+{
+    if (!platform.publishing)
+        return;
+    // Under the list, across its width; the form's own widgets stay where they are.
+    publishing_line = new QLabel(window->centralWidget());
+    publishing_line->setObjectName(QStringLiteral("publishing_line"));
+    publishing_line->setTextFormat(Qt::PlainText);
+    const QRect list = devices_combo_box->geometry();
+    publishing_line->setGeometry(list.x(), list.bottom() + 8, list.width(), publishing_line->sizeHint().height());
+    const auto show_state = [this] {
+        publishing_line->setText(QStringLiteral("MQTT: ") + platform.publishing->state_line());
+    };
+    show_state();
+    publishing_line->show();
+    connect(platform.publishing, &PublishingService::state_changed_signal, publishing_line, show_state);
+}
+
+void ChooseDevice::publish_menu_button_pressed()
+{
+    PublishDialog dialog(read_publish_settings(platform.settings_path, QSysInfo::machineHostName(), std::cerr),
+                         window.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    store_publish_dialog(dialog, platform.settings_path,
+                         [parent = QPointer<QWidget>(window.get())](const QString& error) {
+                             if (error.isEmpty() || !parent)
+                                 return;
+                             QMessageBox failure(QMessageBox::Warning, QStringLiteral("Password Not Kept"),
+                                                 QStringLiteral("The keyring did not keep the password: %1").arg(error),
+                                                 QMessageBox::Ok, parent);
+                             failure.setTextFormat(Qt::PlainText);
+                             failure.exec();
+                         });
 }

@@ -17,8 +17,10 @@
 
 class QApplication;
 class QComboBox;
+class QLabel;
 class DeviceWindow;
 class JournalStore;
+class PublishingService;
 class LoadMainWindow;
 
 // The few things the chooser and its device windows take from the machine.
@@ -31,6 +33,8 @@ struct ChooserPlatform {
     std::function<void(int)> end_program;          // ends the process's event loop with a status
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    PublishingService* publishing = nullptr;  // the program's publisher; none: publishing is off
+    QString settings_path;                    // the settings file that "Publish to MQTT…" edits
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -62,6 +66,7 @@ public:
     DeviceDictionary previous_devices_dictionary;
     std::vector<ActiveDevice> previous_active_devices_dictionary_list;
     QTimer check_devices_timer;
+    QLabel* publishing_line = nullptr;  // none while publishing is off
 
     void position_on_screen();
     std::optional<ScreenLocation> determine_location_of_next_window() const;
@@ -89,6 +94,7 @@ public slots:
     // follow, then ends keeping the recordings instead of asking.
     void session_commits_data();
     void about_menu_button_pressed();
+    void publish_menu_button_pressed();
 
 private:
     enum class UnsavedRecordings { Ask, KeepJournals };
@@ -101,6 +107,8 @@ private:
     // each with the index of its window's record.
     std::vector<std::pair<std::size_t, DeviceEntry>> returning_sensors(const DeviceDictionary& found_now) const;
     void reconnect_waiting_windows(const DeviceDictionary& found_now);
+    // Below the list: the broker's state while the program publishes.
+    void add_publishing_line();
 };
 
 // The About box's text: fifteen lines.

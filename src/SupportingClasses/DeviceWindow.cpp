@@ -48,6 +48,10 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     // The display shows a reading before the recording takes it.
     readings_.add_sink(display_);
     readings_.add_sink(recording_);
+    if (platform.publishing && serial_number && !serial_number->isEmpty()) {
+        publishing_ = std::make_unique<PublishingSink>(*platform.publishing, platform.clock, *serial_number);
+        readings_.add_sink(*publishing_);
+    }
     show_title();
     device_window->installEventFilter(this);
     connect_form_widgets();

@@ -2,6 +2,7 @@
 
 #include "DevicePlatform.h"
 #include "LiveDisplay.h"
+#include "PublishingSink.h"
 #include "ReadingStream.h"
 #include "RecordingSession.h"
 #include "SensorLink.h"
@@ -56,6 +57,8 @@ private:
     ReadingStream readings_;
     LiveDisplay display_;
     RecordingSession recording_;
+    // When the program publishes and the sensor has a serial number.
+    std::unique_ptr<PublishingSink> publishing_;
     SensorLink link_;
 
 public:

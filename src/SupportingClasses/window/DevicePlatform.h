@@ -6,6 +6,7 @@
 #include <functional>
 
 class JournalStore;
+class PublishingService;
 
 // What a device window takes from the machine: handed in by whoever opens
 // it, so a window can be built and tested without a chooser.
@@ -14,4 +15,5 @@ struct DevicePlatform {
     OsKind os_kind;
     JournalStore* journals = nullptr;  // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    PublishingService* publishing = nullptr;  // the program's publisher; none: publishing is off
 };
