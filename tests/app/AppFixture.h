@@ -61,7 +61,8 @@ protected:
                                        [this] { return screen; },
                                        [this](int status) { exit_statuses.push_back(status); },
                                        journals.get(),
-                                       [this] { return descriptor_use(); }};
+                                       [this] { return descriptor_use(); },
+                                       publishing};
         chooser = std::make_unique<ChooseDevice>(qApp, platform);
     }
 
@@ -119,6 +120,7 @@ protected:
         std::make_unique<JournalStore>(data_folder.filePath(QStringLiteral("recordings")));
     QSize screen{1920, 1040};
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
+    PublishingService* publishing = nullptr;
     std::vector<int> exit_statuses;
     std::vector<std::unique_ptr<PtySensor>> sensors;
     std::unique_ptr<ChooseDevice> chooser;
