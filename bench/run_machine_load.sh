@@ -7,7 +7,10 @@
 # pseudo-terminals, shown to the program by caldrix_on_ptys (the program's
 # own start with a port list naming them). CuteCom is installed for the
 # comparison only (it is no dependency of Caldrix).
+# The publishing cases run the same program with the settings' [mqtt] group
+# on, against a mosquitto of their own on a free port.
 # Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20]
+# CALDRIX_LOAD_CASES, a regular expression, picks the CPU cases to run (all by default).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-bench"
@@ -70,6 +73,18 @@ for _ in 1 2 3 4 5; do
   FIVE+=("$pty")
 done
 
+# A broker, and the settings that publish to it at "100ms".
+BROKER_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$BROKER_PORT" >"$WORK/mosquitto.conf"
+/usr/sbin/mosquitto -c "$WORK/mosquitto.conf" >/dev/null 2>&1 &
+PIDS+=($!)
+PUBLISHING_CONFIG="$WORK/config-publishing"
+mkdir -p "$PUBLISHING_CONFIG/caldrix"
+printf '[mqtt]\nenabled=true\nhost=127.0.0.1\nport=%s\ninterval=100ms\n' "$BROKER_PORT" \
+  >"$PUBLISHING_CONFIG/caldrix/caldrix.conf"
+# env runs the program in its own process, so measure watches the program itself.
+PUBLISHING=(env XDG_CONFIG_HOME="$PUBLISHING_CONFIG")
+
 HZ=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks (fields 14 and 15; the name in
 # field 2 may hold spaces, so counting starts after its closing parenthesis).
@@ -80,6 +95,7 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 measure() {
   local name=$1
   shift
+  [[ $name =~ ${CALDRIX_LOAD_CASES:-.} ]] || return 0
   "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$WARM_UP"
@@ -103,6 +119,8 @@ for round in $(seq "$ROUNDS"); do
   measure sensor10_caldrix "$ON_PTYS" "$SLOW"
   measure full_caldrix "$ON_PTYS" "$FULL"
   measure five_recording_caldrix "$ON_PTYS" --record "${FIVE[@]}"
+  measure five_publishing_caldrix "${PUBLISHING[@]}" "$ON_PTYS" --record "${FIVE[@]}"
+  measure idle_publishing_caldrix "${PUBLISHING[@]}" "$CALDRIX"
 done
 
 range() {
@@ -111,7 +129,8 @@ range() {
 }
 echo
 echo "CPU, share of one core over ${SECONDS_WINDOW} s, range over $ROUNDS rounds (clock tick $((1000 / HZ)) ms):"
-for name in idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix; do
+for name in idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix \
+  five_publishing_caldrix idle_publishing_caldrix; do
   echo "  $name: $(range "$name")"
 done
 

@@ -34,7 +34,7 @@ struct ChooserPlatform {
     JournalStore* journals = nullptr;              // where recordings are journaled; none: memory only
     std::function<DescriptorUse()> descriptor_use = current_descriptor_use;
     PublishingService* publishing = nullptr;  // the program's publisher; none: publishing is off
-    QString settings_path;                    // the settings file that "Publish to MQTT…" edits
+    QString settings_path = {};               // the settings file that "Publish to MQTT…" edits
 };
 
 // Default wiring of ChooserPlatform to the running system.
