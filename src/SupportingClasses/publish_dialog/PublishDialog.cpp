@@ -2,6 +2,7 @@
 
 #include "BrokerPassword.h"
 #include "Payloads.h"
+#include "Publisher.h"
 
 #include <QPushButton>
 
@@ -65,18 +66,12 @@ QString PublishDialog::password() const
 void PublishDialog::test_connection()
 {
     const PublishSettings fields = settings();
-    BrokerConnection connection;
-    connection.host = fields.host;
-    connection.port = fields.port;
-    connection.tls = fields.tls;
-    connection.ca_file = fields.ca_file;
-    connection.cert_file = fields.cert_file;
-    connection.key_file = fields.key_file;
-    connection.username = fields.username;
+    std::optional<QString> typed;
     if (!password().isEmpty())
-        connection.password = password();
+        typed = password();
+    BrokerConnection connection = publisher_setup(fields, typed, QString()).broker;
     // Its own client id, so the test does not push the running program off the broker.
-    connection.client_id = fields.client_id + QStringLiteral("-test");
+    connection.client_id += QStringLiteral("-test");
     connection.status_topic = client_status_topic(fields.topic_prefix, connection.client_id);
     ui.test_button->setEnabled(false);
     ui.test_result_label->setText(QStringLiteral("Connecting to %1:%2\u2026").arg(fields.host).arg(fields.port));
