@@ -7,6 +7,7 @@
 #include "Publisher.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -60,10 +61,11 @@ int main(int argc, char** argv)
     setup.interval_us = 100'000;
     Publisher publisher(setup, [] { return std::chrono::steady_clock::now(); });
 
-    const std::int64_t start_us = 1'615'000'000'000'000;
+    // The outage ends now: the outbox drops readings older than its limit of days.
+    const std::int64_t start_us = QDateTime::currentMSecsSinceEpoch() * 1000 - std::int64_t{seconds} * 1'000'000;
     for (int i = 0; i < per_sensor; ++i)
         for (int s = 0; s < sensors; ++s) {
-            const std::int64_t at_us = start_us + i * 100'001;
+            const std::int64_t at_us = start_us + i * std::int64_t{100'001};  // just after each due time
             publisher.reading(QStringLiteral("S%1").arg(s), QStringLiteral("Bench %1").arg(s),
                               {20.0 + (i % 50) * 0.0625, at_us, at_us, Alarm::None});
         }
