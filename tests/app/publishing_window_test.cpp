@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "Broker.h"
+#include "LoadMainWindow.h"
 #include "PublishingService.h"
 
 #include <QJsonDocument>
@@ -87,6 +88,9 @@ TEST_F(PublishingWindowTest, a_windows_readings_reach_the_broker_and_its_sensor_
     EXPECT_TRUE(status_is("connected"));
     ASSERT_NE(chooser->publishing_line, nullptr);
     EXPECT_FALSE(chooser->publishing_line->isHidden());
+    // Inside the chooser, below its list.
+    EXPECT_GT(chooser->publishing_line->y(), chooser->devices_combo_box->geometry().bottom());
+    EXPECT_LE(chooser->publishing_line->geometry().bottom(), chooser->window->centralWidget()->height());
     EXPECT_TRUE(wait_until([&] { return chooser->publishing_line->text() == QStringLiteral("MQTT: connected"); }))
         << chooser->publishing_line->text().toStdString();
 
