@@ -103,6 +103,13 @@ void Publisher::reading(const QString& serial, const QString& name, const Sensor
     emit state_changed_signal();
 }
 
+bool Publisher::is_due(const QString& serial, std::int64_t arrival_us) const
+{
+    const auto found = sensors_.find(serial);
+    return found == sensors_.end() || !found->second.cadence
+        || found->second.cadence->is_due(arrival_us, setup_.interval_us);
+}
+
 void Publisher::alarm_event(const AlarmEvent& event)
 {
     // Each reading carries its alarm, on disk until delivered; the event is the prompt news of a change.

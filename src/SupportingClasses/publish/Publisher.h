@@ -56,6 +56,9 @@ public:
     // interval is published: the first reading, then the first after each
     // due time on the monotonic clock.
     void reading(const QString& serial, const QString& name, const SensorReading& reading);
+    // Whether reading would publish a reading of this sensor that came at
+    // arrival_us: callers skip converting the others.
+    bool is_due(const QString& serial, std::int64_t arrival_us) const;
     void alarm_event(const AlarmEvent& event);
 
     // One line for the chooser: "connected", "connecting" or "refused:

@@ -20,7 +20,8 @@ void PublishingSink::reading_arrived(const QString& measurement_text, std::int64
 {
     // The publisher may still wait for its password from the keyring.
     Publisher* publisher = service_.publisher();
-    if (!publisher)
+    // A fast sensor's lines mostly come when none is due; they are not even converted.
+    if (!publisher || (announced_ && !publisher->is_due(serial_, arrival_us)))
         return;
     const std::optional<double> celsius = convert_measurement(measurement_text);
     if (!celsius)
