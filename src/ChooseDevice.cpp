@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSysInfo>
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -83,7 +84,10 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
     auto* action_about = window->findChild<QAction*>(QStringLiteral("action_about"));
     connect(action_about, &QAction::triggered, this, &ChooseDevice::about_menu_button_pressed);
     auto* help_menu = window->findChild<QMenu*>(QStringLiteral("menuHelp"));
-    help_menu->addSeparator();
+    // Below "About . . .", after the one separator that the form may already have.
+    const QList<QAction*> entries = help_menu->actions();
+    if (std::none_of(entries.begin(), entries.end(), [](const QAction* entry) { return entry->isSeparator(); }))
+        help_menu->addSeparator();
     connect(help_menu->addAction(QStringLiteral("Publish to MQTT\u2026")), &QAction::triggered, this,
             &ChooseDevice::publish_menu_button_pressed);
     add_publishing_line();

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <sstream>
 
 namespace {
@@ -93,6 +94,13 @@ TEST_F(PublishingWindowTest, a_windows_readings_reach_the_broker_and_its_sensor_
     EXPECT_LE(chooser->publishing_line->geometry().bottom(), chooser->window->centralWidget()->height());
     EXPECT_TRUE(wait_until([&] { return chooser->publishing_line->text() == QStringLiteral("MQTT: connected"); }))
         << chooser->publishing_line->text().toStdString();
+
+    // The menu's entry: last, below "About . . ." after the one separator.
+    const QList<QAction*> entries = chooser->window->findChild<QMenu*>(QStringLiteral("menuHelp"))->actions();
+    EXPECT_EQ(entries.front()->text(), QStringLiteral("About . . ."));
+    EXPECT_EQ(entries.back()->text(), QStringLiteral("Publish to MQTT\u2026"));
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const QAction* entry) { return entry->isSeparator(); }),
+              1);
 
     sensor.hang_up();
     ports.unplug(sensor.slave_path());
