@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
 #include <sstream>
 
 namespace {
