@@ -7,6 +7,8 @@
 # pseudo-terminals, shown to the program by caldrix_on_ptys (the program's
 # own start with a port list naming them). CuteCom is installed for the
 # comparison only (it is no dependency of Caldrix).
+# The publishing cases run the same program with the settings' [mqtt] group
+# on, against a mosquitto of their own on a free port.
 # Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20] [cases]
 # where cases, if given, is a space-separated subset of the load cases below
 # (start-up runs may then be 0).
@@ -16,7 +18,7 @@ BUILD="$ROOT/build-bench"
 SECONDS_WINDOW="${1:-60}"
 ROUNDS="${2:-2}"
 STARTUP_RUNS="${3:-20}"
-CASES="${4:-idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix}"
+CASES="${4:-idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix idle_publishing_caldrix}"
 WARM_UP=5
 
 # shellcheck source=../scripts/common.sh
@@ -73,6 +75,18 @@ for _ in 1 2 3 4 5; do
   FIVE+=("$pty")
 done
 
+# A broker, and the settings that publish to it at "100ms".
+BROKER_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$BROKER_PORT" >"$WORK/mosquitto.conf"
+/usr/sbin/mosquitto -c "$WORK/mosquitto.conf" >/dev/null 2>&1 &
+PIDS+=($!)
+PUBLISHING_CONFIG="$WORK/config-publishing"
+mkdir -p "$PUBLISHING_CONFIG/caldrix"
+printf '[mqtt]\nenabled=true\nhost=127.0.0.1\nport=%s\ninterval=100ms\n' "$BROKER_PORT" \
+  >"$PUBLISHING_CONFIG/caldrix/caldrix.conf"
+# env runs the program in its own process, so measure watches the program itself.
+PUBLISHING=(env XDG_CONFIG_HOME="$PUBLISHING_CONFIG")
+
 HZ=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks (fields 14 and 15; the name in
 # field 2 may hold spaces, so counting starts after its closing parenthesis).
@@ -108,6 +122,8 @@ for round in $(seq "$ROUNDS"); do
   measure full_caldrix "$ON_PTYS" "$FULL"
   measure five_recording_caldrix "$ON_PTYS" --record "${FIVE[@]}"
   measure five_recording_compare_caldrix "$ON_PTYS" --record --compare "${FIVE[@]}"
+  measure five_publishing_caldrix "${PUBLISHING[@]}" "$ON_PTYS" --record "${FIVE[@]}"
+  measure idle_publishing_caldrix "${PUBLISHING[@]}" "$CALDRIX"
 done
 
 range() {

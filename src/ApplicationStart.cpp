@@ -8,6 +8,7 @@
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
 #include "PortFacility.h"
+#include "PublishingService.h"
 #include "RecoveryDialog.h"
 #include "ResourceImages.h"
 #include "RichTextHeights.h"
@@ -85,10 +86,15 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
         ports ? nullptr : system_port_facility(COMportConnection::sensor_vid, COMportConnection::sensor_pid);
     const SystemClock clock;
     JournalStore journals(default_journal_folder());
+    // Made before the chooser, whose windows hand it their readings until they close.
+    const std::unique_ptr<PublishingService> publishing =
+        publishing_from_settings(sensor_settings_path(), default_outbox_folder());
     ChooserPlatform platform = running_system(ports ? *ports : *system_ports, clock);
     platform.journals = &journals;
     UserSettingsAndDesktop user;
     user.hand_to(platform);
+    platform.publishing = publishing.get();
+    platform.settings_path = sensor_settings_path();
     ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);

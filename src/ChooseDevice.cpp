@@ -8,6 +8,8 @@
 #include "JournalStore.h"
 #include "LoadDeviceWindow.h"
 #include "LoadMainWindow.h"
+#include "PublishDialog.h"
+#include "PublishingService.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,10 +18,15 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSysInfo>
+#include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -81,6 +88,14 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
     connect(action_about, &QAction::triggered, this, &ChooseDevice::about_menu_button_pressed);
     connect(window->findChild<QAction*>(QStringLiteral("action_compare_sensors")), &QAction::triggered, this,
             &ChooseDevice::compare_sensors_menu_button_pressed);
+    auto* help_menu = window->findChild<QMenu*>(QStringLiteral("menuHelp"));
+    // Below "About . . .", after the one separator that the form may already have.
+    const QList<QAction*> entries = help_menu->actions();
+    if (std::none_of(entries.begin(), entries.end(), [](const QAction* entry) { return entry->isSeparator(); }))
+        help_menu->addSeparator();
+    connect(help_menu->addAction(QStringLiteral("Publish to MQTT\u2026")), &QAction::triggered, this,
+            &ChooseDevice::publish_menu_button_pressed);
+    add_publishing_line();
 
     connect(this, &ChooseDevice::devices_changed_signal, this, &ChooseDevice::devices_changed_signal_received);
     emit devices_changed_signal(DeviceDictionary(), DeviceDictionary());
@@ -228,10 +243,10 @@ void ChooseDevice::device_selected()
     if (refuse_window_without_descriptors(device))
         return;
 
-    auto* device_window =
-        new DeviceWindow(this, device.com_port, device.serial_number, app,
-                         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use,
-                                        platform.settings, platform.sensor_settings, platform.notifier});
+    auto* device_window = new DeviceWindow(
+        this, device.com_port, device.serial_number, app,
+        DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use, platform.settings,
+                       platform.sensor_settings, platform.notifier, platform.publishing});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
     connect(device_window, &DeviceWindow::compare_sensors_requested, this,
             &ChooseDevice::compare_sensors_menu_button_pressed);
@@ -396,4 +411,40 @@ void ChooseDevice::compare_sensors_menu_button_pressed()
     compare_sensors->show();
     compare_sensors->raise();
     compare_sensors->activateWindow();
+}
+
+void ChooseDevice::add_publishing_line()
+{
+    if (!platform.publishing)
+        return;
+    // Under the list, across its width; the form's own widgets stay where they are.
+    publishing_line = new QLabel(window->centralWidget());
+    publishing_line->setObjectName(QStringLiteral("publishing_line"));
+    publishing_line->setTextFormat(Qt::PlainText);
+    const QRect list = devices_combo_box->geometry();
+    publishing_line->setGeometry(list.x(), list.bottom() + 8, list.width(), publishing_line->sizeHint().height());
+    const auto show_state = [this] {
+        publishing_line->setText(QStringLiteral("MQTT: ") + platform.publishing->state_line());
+    };
+    show_state();
+    publishing_line->show();
+    connect(platform.publishing, &PublishingService::state_changed_signal, publishing_line, show_state);
+}
+
+void ChooseDevice::publish_menu_button_pressed()
+{
+    PublishDialog dialog(read_publish_settings(platform.settings_path, QSysInfo::machineHostName(), std::cerr),
+                         window.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    store_publish_dialog(dialog, platform.settings_path,
+                         [parent = QPointer<QWidget>(window.get())](const QString& error) {
+                             if (error.isEmpty() || !parent)
+                                 return;
+                             QMessageBox failure(QMessageBox::Warning, QStringLiteral("Password Not Kept"),
+                                                 QStringLiteral("The keyring did not keep the password: %1").arg(error),
+                                                 QMessageBox::Ok, parent);
+                             failure.setTextFormat(Qt::PlainText);
+                             failure.exec();
+                         });
 }

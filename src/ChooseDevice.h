@@ -23,6 +23,8 @@ class DesktopNotifier;
 class DeviceWindow;
 class JournalStore;
 class SensorSettingsStore;
+class PublishingService;
+class QLabel;
 class LoadMainWindow;
 class QSettings;
 
@@ -39,6 +41,8 @@ struct ChooserPlatform {
     QSettings* settings = nullptr;                   // what the windows remember between runs; none: nothing
     SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
     DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the windows show them
+    PublishingService* publishing = nullptr;         // the program's publisher; none: publishing is off
+    QString settings_path = {};                      // the settings file that "Publish to MQTT…" edits
 };
 
 // Default wiring of ChooserPlatform to the running system.
@@ -71,6 +75,7 @@ public:
     std::vector<ActiveDevice> previous_active_devices_dictionary_list;
     QTimer check_devices_timer;
     QPointer<CompareSensors> compare_sensors;  // one at most, gone once closed
+    QLabel* publishing_line = nullptr;         // none while publishing is off
 
     void position_on_screen();
     std::optional<ScreenLocation> determine_location_of_next_window() const;
@@ -100,6 +105,7 @@ public slots:
     void about_menu_button_pressed();
     // Opens "Compare Sensors" over the open windows, or raises the one open.
     void compare_sensors_menu_button_pressed();
+    void publish_menu_button_pressed();
 
 private:
     enum class UnsavedRecordings { Ask, KeepJournals };
@@ -113,6 +119,8 @@ private:
     // each with the index of its window's record.
     std::vector<std::pair<std::size_t, DeviceEntry>> returning_sensors(const DeviceDictionary& found_now) const;
     void reconnect_waiting_windows(const DeviceDictionary& found_now);
+    // Below the list: the broker's state while the program publishes.
+    void add_publishing_line();
 };
 
 // The About box's text: fifteen lines.

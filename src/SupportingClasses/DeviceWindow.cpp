@@ -63,6 +63,10 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     connect(plot_.menu().menu().addAction(QStringLiteral("Sensor Settings\u2026")), &QAction::triggered, this,
             &DeviceWindow::sensor_settings_button_pressed);
     connect(temperature_unit_selection, &QComboBox::currentTextChanged, this, [this] { show_limit_lines(); });
+    if (platform.publishing && serial_number && !serial_number->isEmpty()) {
+        publishing_ = std::make_unique<PublishingSink>(*platform.publishing, platform.clock, *serial_number);
+        readings_.add_sink(*publishing_);
+    }
     apply_sensor_settings();
     device_window->installEventFilter(this);
     connect_form_widgets();
@@ -132,6 +136,8 @@ void DeviceWindow::apply_sensor_settings()
         readings_.correct_with({});
     display_.show_calibrated(calibration.corrects());
     show_title();
+    if (publishing_)
+        publishing_->set_name(sensor_settings_.name.value_or(QString()));
     alarms_.set_sensor(sensor_settings_.name.value_or(port_title()), AlarmLimits::of(sensor_settings_));
     show_limit_lines();
 }

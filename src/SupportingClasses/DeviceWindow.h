@@ -5,6 +5,7 @@
 #include "DevicePlatform.h"
 #include "DevicePlot.h"
 #include "LiveDisplay.h"
+#include "PublishingSink.h"
 #include "ReadingStream.h"
 #include "RecordingSession.h"
 #include "SensorLink.h"
@@ -66,6 +67,8 @@ private:
     RecordingSession recording_;
     AlarmWatch alarms_;
     AlarmLimitLines limit_lines_;
+    // When the program publishes and the sensor has a serial number.
+    std::unique_ptr<PublishingSink> publishing_;
     SensorLink link_;
     DevicePlot plot_;
 

@@ -64,7 +64,8 @@ protected:
                                        [this] { return descriptor_use(); },
                                        kept_settings,
                                        sensor_settings,
-                                       notifier};
+                                       notifier,
+                                       publishing};
         chooser = std::make_unique<ChooseDevice>(qApp, platform);
     }
 
@@ -125,6 +126,7 @@ protected:
     QSettings* kept_settings = nullptr;
     SensorSettingsStore* sensor_settings = nullptr;
     DesktopNotifier* notifier = nullptr;
+    PublishingService* publishing = nullptr;
     std::vector<int> exit_statuses;
     std::vector<std::unique_ptr<PtySensor>> sensors;
     std::unique_ptr<ChooseDevice> chooser;

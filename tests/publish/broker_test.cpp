@@ -66,7 +66,7 @@ protected:
         made.broker.version = version;
         made.broker.client_id = QStringLiteral("bench-7");
         made.outbox_folder = folder.filePath(QStringLiteral("outbox"));
-        made.interval_seconds = 1.0;
+        made.interval_us = 1'000'000;
         return made;
     }
 
@@ -74,8 +74,8 @@ protected:
     void feed(Publisher& publisher, const QString& serial, int count)
     {
         for (int i = 0; i < count; ++i) {
-            publisher.reading(serial, QStringLiteral("Bench"), 20.0 + fed_ * 0.01, start_us + fed_ * 1'100'000,
-                              Alarm::None);
+            const std::int64_t at_us = start_us + fed_ * 1'100'000;
+            publisher.reading(serial, QStringLiteral("Bench"), {20.0 + fed_ * 0.01, at_us, at_us, Alarm::None});
             ++fed_;
         }
     }
@@ -102,9 +102,10 @@ TEST_P(SchemaTest, topics_payloads_retained_statuses_and_discovery)
     const QString level = QStringLiteral("S_2F1_2B_23");
     const QString name = QStringLiteral("Bench \"A\"\n");
     publisher.sensor_connected(serial, name);
-    publisher.reading(serial, name, 21.5, start_us, Alarm::None);
-    publisher.reading(serial, name, 21.6, start_us + 500'000, Alarm::None);  // within the interval: not published
-    publisher.reading(serial, name, 30.25, start_us + 1'200'000, Alarm::High);
+    publisher.reading(serial, name, {21.5, start_us, start_us, Alarm::None});
+    // Within the interval: not published.
+    publisher.reading(serial, name, {21.6, start_us + 500'000, start_us + 500'000, Alarm::None});
+    publisher.reading(serial, name, {30.25, start_us + 1'200'000, start_us + 1'200'000, Alarm::High});
     ASSERT_TRUE(wait_until([&] { return publisher.client().state() == LinkState::Connected; }));
     publisher.alarm_event({serial, name, AlarmChange::Started, Alarm::High, start_us / 1000 + 1200, 30.25});
 

@@ -126,7 +126,7 @@ TEST_F(SettingsFile, make_the_publishers_setup)
     EXPECT_EQ(setup.broker.username, QStringLiteral("lab"));
     EXPECT_EQ(setup.broker.password, QStringLiteral("pw"));
     EXPECT_EQ(setup.broker.client_id, QStringLiteral("caldrix-lab-pc"));
-    EXPECT_EQ(setup.interval_seconds, 600.0);
+    EXPECT_EQ(setup.interval_us, 600'000'000);
     EXPECT_EQ(setup.topic_prefix, QStringLiteral("lab/c"));
     EXPECT_EQ(setup.outbox_folder, QStringLiteral("/outbox"));
 }

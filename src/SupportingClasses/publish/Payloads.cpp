@@ -20,6 +20,12 @@ QJsonValue alarm_value(Alarm alarm)
     return QJsonValue::Null;
 }
 
+// A sensor without a name has null, not an empty text.
+QJsonValue name_value(const QString& name)
+{
+    return name.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(name);
+}
+
 QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -85,7 +91,7 @@ QByteArray reading_payload(const PublishedReading& reading)
 {
     return compact({{QStringLiteral("v"), 1},
                     {QStringLiteral("serial"), reading.serial},
-                    {QStringLiteral("name"), reading.name},
+                    {QStringLiteral("name"), name_value(reading.name)},
                     {QStringLiteral("seq"), static_cast<qint64>(reading.seq)},
                     {QStringLiteral("time"), iso_time_with_offset(reading.t_ms)},
                     {QStringLiteral("t_ms"), static_cast<qint64>(reading.t_ms)},
@@ -98,7 +104,7 @@ QByteArray event_payload(const AlarmEvent& event)
     return compact(
         {{QStringLiteral("v"), 1},
          {QStringLiteral("serial"), event.serial},
-         {QStringLiteral("name"), event.name},
+         {QStringLiteral("name"), name_value(event.name)},
          {QStringLiteral("event"),
           event.change == AlarmChange::Started ? QStringLiteral("alarm_started") : QStringLiteral("alarm_ended")},
          {QStringLiteral("alarm"), alarm_value(event.alarm)},

@@ -27,7 +27,7 @@ PublisherSetup publisher_setup(const PublishSettings& settings, std::optional<QS
     setup.broker.password = std::move(password);
     setup.broker.client_id = settings.client_id;
     setup.topic_prefix = settings.topic_prefix;
-    setup.interval_seconds = static_cast<double>(recording_interval_us(settings.interval).value_or(1'000'000)) / 1e6;
+    setup.interval_us = recording_interval_us(settings.interval).value_or(1'000'000);
     setup.home_assistant = settings.home_assistant;
     setup.outbox_folder = outbox_folder;
     return setup;
@@ -87,19 +87,27 @@ void Publisher::sensor_disconnected(const QString& serial)
     announce(serial, found->second);
 }
 
-void Publisher::reading(const QString& serial, const QString& name, double celsius, std::int64_t time_us, Alarm alarm)
+void Publisher::reading(const QString& serial, const QString& name, const SensorReading& reading)
 {
     Sensor* known = sensor(serial, name);
     if (!known)
         return;
-    // As the recording takes them: when more than the interval has passed since the last one taken.
-    if (known->last_published_us
-        && !(static_cast<double>(time_us - *known->last_published_us) / 1e6 > setup_.interval_seconds))
+    if (!known->cadence)
+        known->cadence = RowCadence(reading.arrival_us);
+    else if (known->cadence->is_due(reading.arrival_us, setup_.interval_us))
+        known->cadence->take(reading.arrival_us, setup_.interval_us);
+    else
         return;
-    known->last_published_us = time_us;
-    known->outbox->append(time_us / 1000, celsius, alarm);
+    known->outbox->append(reading.wall_us / 1000, reading.celsius, reading.alarm);
     send_waiting(serial, *known);
     emit state_changed_signal();
+}
+
+bool Publisher::is_due(const QString& serial, std::int64_t arrival_us) const
+{
+    const auto found = sensors_.find(serial);
+    return found == sensors_.end() || !found->second.cadence
+        || found->second.cadence->is_due(arrival_us, setup_.interval_us);
 }
 
 void Publisher::alarm_event(const AlarmEvent& event)

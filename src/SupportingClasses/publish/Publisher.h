@@ -5,6 +5,7 @@
 #include "Outbox.h"
 #include "Payloads.h"
 #include "PublishSettings.h"
+#include "RowCadence.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,7 @@
 struct PublisherSetup {
     BrokerConnection broker;  // its status topic is set from the prefix and client id
     QString topic_prefix = QStringLiteral("caldrix");
-    double interval_seconds = 1.0;
+    std::int64_t interval_us = 1'000'000;
     bool home_assistant = false;
     QString outbox_folder;
     OutboxLimits outbox_limits;
@@ -25,6 +26,14 @@ struct PublisherSetup {
 };
 
 // The setup that the settings file's group and the password found for it describe.
+// One reading of a sensor as the publisher takes it.
+struct SensorReading {
+    double celsius = 0;
+    std::int64_t arrival_us = 0;  // on the monotonic clock: the interval's due times
+    std::int64_t wall_us = 0;     // the same instant on the wall clock: the published time
+    Alarm alarm = Alarm::None;
+};
+
 PublisherSetup publisher_setup(const PublishSettings& settings, std::optional<QString> password,
                                const QString& outbox_folder);
 
@@ -43,8 +52,13 @@ public:
     // A sensor without a serial number (empty) is not published.
     void sensor_connected(const QString& serial, const QString& name);
     void sensor_disconnected(const QString& serial);
-    // Every reading of a sensor; the first after each due time is published.
-    void reading(const QString& serial, const QString& name, double celsius, std::int64_t time_us, Alarm alarm);
+    // Every reading of a sensor. As a recording takes its rows, one per
+    // interval is published: the first reading, then the first after each
+    // due time on the monotonic clock.
+    void reading(const QString& serial, const QString& name, const SensorReading& reading);
+    // Whether reading would publish a reading of this sensor that came at
+    // arrival_us: callers skip converting the others.
+    bool is_due(const QString& serial, std::int64_t arrival_us) const;
     void alarm_event(const AlarmEvent& event);
 
     // One line for the chooser: "connected", "connecting" or "refused:
@@ -62,7 +76,7 @@ signals:
 private:
     struct Sensor {
         std::unique_ptr<Outbox> outbox;
-        std::optional<std::int64_t> last_published_us;
+        std::optional<RowCadence> cadence;  // from the first reading
         std::optional<bool> connected;
         std::uint64_t next_to_send = 0;
         std::set<std::uint64_t> in_flight;

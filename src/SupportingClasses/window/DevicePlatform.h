@@ -9,6 +9,7 @@ class DesktopNotifier;
 class JournalStore;
 class SensorSettingsStore;
 class QSettings;
+class PublishingService;
 
 // What a device window takes from the machine: handed in by whoever opens
 // it, so a window can be built and tested without a chooser.
@@ -20,4 +21,5 @@ struct DevicePlatform {
     QSettings* settings = nullptr;                   // what the windows remember between runs; none: nothing
     SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
     DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the window shows them
+    PublishingService* publishing = nullptr;         // the program's publisher; none: publishing is off
 };
