@@ -99,7 +99,7 @@ QByteArray reading_payload(const PublishedReading& reading)
                     {QStringLiteral("alarm"), alarm_value(reading.alarm)}});
 }
 
-QByteArray event_payload(const AlarmEvent& event)
+QByteArray event_payload(const PublishedAlarmEvent& event)
 {
     return compact(
         {{QStringLiteral("v"), 1},

@@ -20,7 +20,7 @@ struct PublishedReading {
 
 enum class AlarmChange { Started, Ended };
 
-struct AlarmEvent {
+struct PublishedAlarmEvent {
     QString serial;
     QString name;
     AlarmChange change = AlarmChange::Started;
@@ -46,7 +46,7 @@ QString discovery_topic(const QString& prefix, const QString& serial);
 QString iso_time_with_offset(std::int64_t t_ms);
 
 QByteArray reading_payload(const PublishedReading& reading);
-QByteArray event_payload(const AlarmEvent& event);
+QByteArray event_payload(const PublishedAlarmEvent& event);
 // Home Assistant's MQTT discovery config of one sensor's temperature.
 QByteArray discovery_payload(const QString& prefix, const QString& client_id, const QString& serial,
                              const QString& name);

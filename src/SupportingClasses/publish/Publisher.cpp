@@ -110,7 +110,7 @@ bool Publisher::is_due(const QString& serial, std::int64_t arrival_us) const
         || found->second.cadence->is_due(arrival_us, setup_.interval_us);
 }
 
-void Publisher::alarm_event(const AlarmEvent& event)
+void Publisher::alarm_event(const PublishedAlarmEvent& event)
 {
     // Each reading carries its alarm, on disk until delivered; the event is the prompt news of a change.
     client_.publish(event_topic(setup_.topic_prefix, event.serial), event_payload(event), 1, false);

@@ -59,7 +59,7 @@ public:
     // Whether reading would publish a reading of this sensor that came at
     // arrival_us: callers skip converting the others.
     bool is_due(const QString& serial, std::int64_t arrival_us) const;
-    void alarm_event(const AlarmEvent& event);
+    void alarm_event(const PublishedAlarmEvent& event);
 
     // One line for the chooser: "connected", "connecting" or "refused:
     // <reason>", then how many readings wait and how many were dropped.
