@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QFile file(QDir(folder).filePath(QStringLiteral("recording-%1-1-1.journal").arg(start_us)));
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write(journal_opening(JournalHeader{start_us, QStringLiteral("WEEK-1"), QStringLiteral("/dev/ttyACM0")},
+    file.write(journal_opening(JournalHeader{start_us, QStringLiteral("WEEK-1"), QStringLiteral("/dev/ttyACM0"), {}},
                                QStringLiteral("a week at 100 ms")));
     QByteArray batch;
     for (std::int64_t index = 0; index < rows; ++index) {

@@ -47,9 +47,8 @@ TEST(AlarmText, NotificationsNameTheSensorTheReadingAndTheLimitInTheWindowsUnit)
 
 std::vector<RecordedAlarm> two_alarms()
 {
-    return {recorded_alarm({AlarmEdge::Start, AlarmKind::High, start_us + 12'500'000, 35.0, 30.0}, start_us),
-            recorded_alarm({AlarmEdge::Start, AlarmKind::Lost, start_us + 60'000'000, std::nullopt, std::nullopt},
-                           start_us)};
+    return {{{AlarmEdge::Start, AlarmKind::High, start_us + 12'500'000, 35.0, 30.0}, 12.5},
+            {{AlarmEdge::Start, AlarmKind::Lost, start_us + 60'000'000, std::nullopt, std::nullopt}, 60.0}};
 }
 
 TEST(AlarmRecord, EventRowsInTheUnitSaved)

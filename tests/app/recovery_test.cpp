@@ -147,7 +147,7 @@ TEST_F(RecoveryTest, SigtermEndsWithStatusZeroAndKeepsTheJournal)
     const OrphanScan scan = journals->find_orphans();
     ASSERT_EQ(scan.readable.size(), 1u);
     EXPECT_FALSE(scan.readable[0].summary.torn_tail);
-    const std::vector<RecordedRow> rows = JournalStore::read_rows(scan.readable[0]);
+    const std::vector<RecordedRow> rows = JournalStore::read_recording(scan.readable[0]).rows;
     ASSERT_GE(rows.size(), printed.size());  // more: recorded, not yet printed when signalled
     for (std::size_t i = 0; i < printed.size(); ++i) {
         EXPECT_EQ(rows[i].time_us(), printed[i].time_us);
@@ -159,7 +159,7 @@ TEST_F(RecoveryTest, SigtermEndsWithStatusZeroAndKeepsTheJournal)
 TEST_F(RecoveryTest, DiscardRemovesLaterKeepsAndAnUnreadableJournalIsMovedAsideByName)
 {
     for (const char* serial : {"OLD-1", "OLD-2"}) {
-        auto journal = journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p")},
+        auto journal = journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p"), {}},
                                        QStringLiteral("note"));
         journal->append(RecordedRow(clock.now_us() + 200'000, 0.2, 21.5));
     }  // kept, as by a program that ended without closing its windows
@@ -196,7 +196,7 @@ TEST_F(RecoveryTest, TheOfferSaysWhatWasSavedLostOrNotWritten)
 {
     const auto row = [&](int n) { return RecordedRow(clock.now_us() + n * 100'000, n / 10.0, 20.0 + n); };
     const auto start = [&](const char* serial) {
-        return journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p")},
+        return journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p"), {}},
                                QString());
     };
     {
@@ -256,7 +256,7 @@ TEST_F(RecoveryTest, TheOfferSaysWhatWasSavedLostOrNotWritten)
 TEST_F(RecoveryTest, ALongListScrollsWithinTheScreen)
 {
     for (int i = 0; i < 40; ++i)
-        journals->start(JournalHeader{clock.now_us() + i, QStringLiteral("S%1").arg(i), QStringLiteral("p")}, QString())
+        journals->start(JournalHeader{clock.now_us() + i, QStringLiteral("S%1").arg(i), QStringLiteral("p"), {}}, QString())
             ->append(RecordedRow(clock.now_us() + 200'000, 0.2, 21.5));
     offer([&](QWidget* modal) {
         const QRect room = modal->screen()->availableGeometry();

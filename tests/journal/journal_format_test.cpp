@@ -15,7 +15,7 @@ constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 
 JournalHeader header(std::int64_t start = start_us)
 {
-    return JournalHeader{start, QStringLiteral("SN<1>\u00e9"), QStringLiteral("/dev/ttyACM0")};
+    return JournalHeader{start, QStringLiteral("SN<1>\u00e9"), QStringLiteral("/dev/ttyACM0"), {}};
 }
 
 RecordedRow row_at(std::int64_t time_us, double celsius)
@@ -239,6 +239,61 @@ TEST(JournalFormat, DamageInTheMiddleIsSkippedToTheNextWholeFrame)
         EXPECT_EQ(read->summary.gaps[0].rows_lost, c.rows_lost);
         EXPECT_EQ(read->summary.recorded_count, 21u);
     }
+}
+
+// Alarms stand on their own as rows do: damage between them loses only what
+// it hit. The sensor's name and calibration come from the header, then from
+// the latest sensor record.
+TEST(JournalFormat, AlarmsAndTheSensorAreReadBackAcrossDamage)
+{
+    JournalHeader named = header();
+    named.sensor = {QStringLiteral("Oven \u00e9 <2>"), 0.25};
+    const std::vector<RecordedRow> rows = rows_every_100ms(4);
+    // Seconds since start a step away from the wall clock's, as after the clock was set.
+    const RecordedAlarm high_start{{AlarmEdge::Start, AlarmKind::High, start_us + 150'000, 35.125, 30.0}, 1.0 / 3.0};
+    const RecordedAlarm high_end{{AlarmEdge::End, AlarmKind::High, start_us + 250'000, 29.5, 30.0}, 0.25};
+    const RecordedAlarm lost{{AlarmEdge::Start, AlarmKind::Lost, start_us - 5'000'000, std::nullopt, std::nullopt},
+                             7200.5};
+    const RecordedSensor renamed{std::nullopt, -0.5};
+    const QByteArray bytes = journal_opening(named, QString()) + rows_of({rows[0], rows[1]})
+        + alarm_record(start_us, high_start) + QByteArray(alarm_record(start_us, high_end)).replace(4, 1, "\x55")
+        + rows_of({rows[2]}, 2) + sensor_record(renamed) + alarm_record(start_us, lost) + rows_of({rows[3]}, 3);
+
+    const auto read = read_journal_bytes(bytes);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->alarms.size(), 2u);
+    EXPECT_EQ(read->alarms[0].event, high_start.event);
+    EXPECT_EQ(read->alarms[1].event, lost.event);
+    // To the microsecond, as a row's.
+    EXPECT_NEAR(read->alarms[0].seconds_since_start, high_start.seconds_since_start, 0.5e-6);
+    EXPECT_EQ(read->alarms[1].seconds_since_start, lost.seconds_since_start);
+    EXPECT_EQ(read->summary.alarm_count, 2u);
+    EXPECT_EQ(read->summary.header.sensor, renamed);
+    expect_same_rows(read->rows, rows);
+    ASSERT_EQ(read->summary.gaps.size(), 1u);
+    EXPECT_EQ(read->summary.gaps[0].rows_lost, 0u);
+
+    const auto opened = read_journal_bytes(journal_opening(named, QString()));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->summary.header.sensor, named.sensor);
+
+    // A header written before it held the sensor ends at the port; an alarm
+    // of a kind no program writes is damage.
+    QByteArray before_sensors;
+    framing::put_fixed(before_sensors, start_us);
+    before_sensors.append('\0');
+    framing::put_text(before_sensors, QString());
+    framing::put_text(before_sensors, QStringLiteral("/dev/ttyACM0"));
+    QByteArray unknown_kind = alarm_record(start_us, high_start);
+    unknown_kind = crafted_frame('A', unknown_kind.mid(2, unknown_kind.size() - 6).replace(1, 1, "\x07"));
+    const auto older = read_journal_bytes(QByteArray(journal_magic) + crafted_frame('H', before_sensors) + unknown_kind
+                                          + rows_of({rows[0]}));
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->summary.header.sensor, RecordedSensor{});
+    EXPECT_EQ(older->summary.header.com_port, QStringLiteral("/dev/ttyACM0"));
+    EXPECT_TRUE(older->alarms.empty());
+    EXPECT_EQ(older->rows.size(), 1u);
+    EXPECT_FALSE(older->summary.read_whole());
 }
 
 TEST(JournalFormat, SavesAndAFailedWriteAreRead)

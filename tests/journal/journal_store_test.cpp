@@ -29,7 +29,7 @@ RecordedRow row(int n)
 
 JournalHeader header()
 {
-    return JournalHeader{start_us, QStringLiteral("S1"), QStringLiteral("/dev/ttyACM0")};
+    return JournalHeader{start_us, QStringLiteral("S1"), QStringLiteral("/dev/ttyACM0"), {}};
 }
 
 QStringList files_in(const QString& folder)
@@ -72,7 +72,7 @@ TEST_F(JournalStoreTest, ARunningJournalIsNeverTouchedAndIsFoundOnceItsProgramIs
     EXPECT_EQ(summary.row_count, 3u);
     EXPECT_EQ(summary.last_row->time_us(), row(3).time_us());
     EXPECT_FALSE(summary.torn_tail);
-    const std::vector<RecordedRow> rows = JournalStore::read_rows(scan.readable[0]);
+    const std::vector<RecordedRow> rows = JournalStore::read_recording(scan.readable[0]).rows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].time_us(), row(3).time_us());
     EXPECT_EQ(rows[2].celsius(), row(3).celsius());
@@ -218,7 +218,7 @@ TEST_F(JournalStoreTest, AJournalOfTheFirstReleaseIsOfferedAndItsRowsRead)
     EXPECT_TRUE(scan.unreadable.empty());
     ASSERT_EQ(scan.readable.size(), 1u);
     EXPECT_EQ(scan.readable[0].summary.unsaved_count(), 5u);
-    const std::vector<RecordedRow> rows = JournalStore::read_rows(scan.readable[0]);
+    const std::vector<RecordedRow> rows = JournalStore::read_recording(scan.readable[0]).rows;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4].celsius(), -40.0);
     EXPECT_FALSE(JournalStore::settle(scan.readable[0]));

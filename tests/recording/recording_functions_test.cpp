@@ -347,7 +347,7 @@ TEST_F(RecordingFunctionsTest, AWallClockSetBackAnHourShowsInTheTimeTextAndRowsG
 
     // Recovered from its journal, the recording has the same seconds.
     const std::int64_t started_us = *store.recording_start_us();
-    QByteArray journal = journal_opening(JournalHeader{started_us, std::nullopt, QString()}, QString());
+    QByteArray journal = journal_opening(JournalHeader{started_us, std::nullopt, QString(), {}}, QString());
     for (std::size_t i = 0; i < rows.size(); ++i)
         journal += row_record(started_us, i, rows[i]);
     const auto recovered = read_journal_bytes(journal);

@@ -12,6 +12,7 @@
 struct ReadJournal {
     JournalSummary summary;
     std::vector<RecordedRow> rows;
+    std::vector<RecordedAlarm> alarms;
 };
 
 inline std::optional<ReadJournal> read_journal_bytes(const QByteArray& bytes, std::size_t piece = 7)
@@ -23,9 +24,12 @@ inline std::optional<ReadJournal> read_journal_bytes(const QByteArray& bytes, st
         offset += got;
         return got;
     };
-    std::vector<RecordedRow> rows;
-    std::optional<JournalSummary> summary = read_journal(read, [&](const RecordedRow& row) { rows.push_back(row); });
+    ReadJournal journal;
+    std::optional<JournalSummary> summary =
+        read_journal(read, {[&](const RecordedRow& row) { journal.rows.push_back(row); },
+                            [&](const RecordedAlarm& alarm) { journal.alarms.push_back(alarm); }});
     if (!summary)
         return std::nullopt;
-    return ReadJournal{std::move(*summary), std::move(rows)};
+    journal.summary = std::move(*summary);
+    return journal;
 }

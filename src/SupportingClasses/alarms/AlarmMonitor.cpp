@@ -11,12 +11,6 @@ std::int64_t seconds_in_us(double seconds)
 
 }  // namespace
 
-bool operator==(const AlarmEvent& a, const AlarmEvent& b)
-{
-    return a.edge == b.edge && a.kind == b.kind && a.time_us == b.time_us && a.reading_c == b.reading_c
-        && a.limit_c == b.limit_c;
-}
-
 AlarmLimits AlarmLimits::of(const SensorSettings& settings)
 {
     return {settings.alarm_low_c, settings.alarm_high_c, settings.alarm_delay_s};

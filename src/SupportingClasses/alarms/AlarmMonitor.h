@@ -1,25 +1,12 @@
 #pragma once
 
+#include "AlarmEvent.h"
 #include "Platform.h"
 #include "SensorSettings.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-enum class AlarmKind { Low, High, Lost };
-enum class AlarmEdge { Start, End };
-
-// An alarm starting or ending. A lost sensor's alarm has no reading and no limit.
-struct AlarmEvent {
-    AlarmEdge edge;
-    AlarmKind kind;
-    std::int64_t time_us;
-    std::optional<double> reading_c;
-    std::optional<double> limit_c;
-
-    friend bool operator==(const AlarmEvent& a, const AlarmEvent& b);
-};
 
 // How far a reading must come back inside a limit to end its alarm, so a
 // reading that flickers around the limit gives one alarm.

@@ -34,11 +34,6 @@ CellValue temperature_cell(const std::optional<double>& celsius, TemperatureUnit
 
 }  // namespace
 
-RecordedAlarm recorded_alarm(const AlarmEvent& event, std::int64_t recording_start_us)
-{
-    return {event, seconds_between_us(recording_start_us, event.time_us)};
-}
-
 std::vector<std::string> event_column_titles()
 {
     return {"Time", "Seconds since start", "Alarm", "Change", "Reading", "Limit", "Unit"};

@@ -1,21 +1,13 @@
 #pragma once
 
-#include "AlarmMonitor.h"
+#include "AlarmEvent.h"
+#include "CellValue.h"
 #include "RowSource.h"
 #include "TemperatureUnit.h"
 
 #include <QByteArray>
 #include <string>
 #include <vector>
-
-// An alarm's start or end as part of a recording: the event and its seconds
-// since the recording began, from the same clock as the rows'.
-struct RecordedAlarm {
-    AlarmEvent event;
-    double seconds_since_start;
-};
-
-RecordedAlarm recorded_alarm(const AlarmEvent& event, std::int64_t recording_start_us);
 
 // The columns of the "Events" sheet and of the events CSV: time, seconds
 // since start, alarm, "start" or "end", reading, limit, unit.

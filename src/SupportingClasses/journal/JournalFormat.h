@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AlarmEvent.h"
 #include "Framing.h"
 #include "RecordedRow.h"
+#include "RecordedSensor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +14,10 @@
 // record is the header; later ones are rows, notes, "saved through" marks and
 // a last "writing failed" record. A write cut short by a crash leaves a last
 // frame that is too short or fails its checksum; damage further in is skipped
-// up to the next whole frame.
+// up to the next whole frame. The header ends with the sensor's name and
+// calibration (journals before them end at the port); a sensor record holds
+// them again when they change during the recording, the latest winning.
+// An alarm record holds one alarm's start or end, placed as a row is.
 //
 // Each row stands on its own, so rows after a damaged frame keep their
 // times: its number in the recording, its time as the change from the start
@@ -31,15 +36,26 @@ struct JournalHeader {
     std::int64_t start_us = 0;
     std::optional<QString> serial_number;
     QString com_port;
+    RecordedSensor sensor;
 };
 
-enum class JournalRecord : char { Header = 'H', Note = 'N', Row = 'R', Saved = 'S', Failed = 'F' };
+enum class JournalRecord : char {
+    Header = 'H',
+    Note = 'N',
+    Row = 'R',
+    Saved = 'S',
+    Failed = 'F',
+    Sensor = 'C',
+    Alarm = 'A'
+};
 
 // The magic and the header record, followed by the note's record.
 QByteArray journal_opening(const JournalHeader& header, const QString& note);
 QByteArray note_record(const QString& note);
 // index: the row's place in its recording, from 0.
 QByteArray row_record(std::int64_t start_us, std::uint64_t index, const RecordedRow& row);
+QByteArray sensor_record(const RecordedSensor& sensor);
+QByteArray alarm_record(std::int64_t start_us, const RecordedAlarm& alarm);
 // The first row_count rows are saved; the last of them was taken at last_saved_time_us.
 QByteArray saved_record(std::int64_t start_us, std::uint64_t row_count, std::int64_t last_saved_time_us);
 // Nothing after it was written: why, as the user is told.

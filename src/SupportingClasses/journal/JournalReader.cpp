@@ -60,26 +60,56 @@ std::optional<RecordFrame> next_frame(ByteWindow& window)
     return frame;
 }
 
+bool read_optional_text(RecordCursor& payload, std::optional<QString>& value)
+{
+    char present = 0;
+    QString text;
+    if (!payload.fixed(present) || !payload.text(text))
+        return false;
+    value = present ? std::optional(text) : std::nullopt;
+    return true;
+}
+
+bool read_optional_number(RecordCursor& payload, std::optional<double>& value)
+{
+    char present = 0;
+    double number = 0;
+    if (!payload.fixed(present) || (present && !payload.fixed(number)))
+        return false;
+    value = present ? std::optional(number) : std::nullopt;
+    return true;
+}
+
+bool read_sensor(RecordCursor& payload, RecordedSensor& sensor)
+{
+    return read_optional_text(payload, sensor.name) && payload.fixed(sensor.offset_c);
+}
+
+// Journals written before the header held the sensor end at the port.
 bool read_header(RecordCursor payload, JournalHeader& header)
 {
-    char has_serial = 0;
-    QString serial;
-    if (!payload.fixed(header.start_us) || !payload.fixed(has_serial) || !payload.text(serial)
-        || !payload.text(header.com_port))
-        return false;
-    if (has_serial)
-        header.serial_number = serial;
-    return true;
+    return payload.fixed(header.start_us) && read_optional_text(payload, header.serial_number)
+        && payload.text(header.com_port) && (payload.at_end() || read_sensor(payload, header.sensor));
+}
+
+// The seconds since start of a row or an alarm at time_us: how far they lie
+// from the change from the start.
+bool read_since_start(RecordCursor& payload, std::int64_t start_us, std::int64_t time_us, std::int64_t& since_start_us)
+{
+    std::uint64_t clock_step = 0;
+    since_start_us = time_us - start_us;
+    return payload.varint(clock_step)
+        && !__builtin_sub_overflow(since_start_us, unzigzag(clock_step), &since_start_us);
 }
 
 // Takes one record into the summary; false when its contents are impossible
 // (a checksum cannot vouch for a crafted or miswritten record).
 class SummaryBuilder {
 public:
-    SummaryBuilder(JournalSummary& summary, bool first_format, const std::function<void(const RecordedRow&)>& on_row)
+    SummaryBuilder(JournalSummary& summary, bool first_format, const JournalVisitor& visitor)
         : summary_(summary)
         , first_format_(first_format)
-        , on_row_(on_row)
+        , visitor_(visitor)
     {
     }
 
@@ -102,6 +132,15 @@ public:
             summary_.write_failure = reason;
             return true;
         }
+        case JournalRecord::Sensor: {
+            RecordedSensor sensor;
+            if (first_format_ || !read_sensor(payload, sensor) || !payload.at_end())
+                return false;
+            summary_.header.sensor = sensor;
+            return true;
+        }
+        case JournalRecord::Alarm:
+            return !first_format_ && take_alarm(payload);
         case JournalRecord::Header:
             break;
         }
@@ -128,12 +167,8 @@ private:
         // Journals written before rows held their seconds since start: made
         // from the row's time, as that recording made them.
         std::int64_t since_start_us = time_us - start_us;
-        if (!payload.at_end()) {
-            std::uint64_t clock_step = 0;
-            if (!payload.varint(clock_step)
-                || __builtin_sub_overflow(since_start_us, unzigzag(clock_step), &since_start_us))
-                return false;
-        }
+        if (!payload.at_end() && !read_since_start(payload, start_us, time_us, since_start_us))
+            return false;
         if (index > summary_.recorded_count) {
             if (!gap_open_)
                 damage_begins();  // rows missing without damaged bytes: written so, but lost all the same
@@ -169,8 +204,30 @@ private:
         summary_.recorded_count = index + 1;
         ++summary_.row_count;
         summary_.last_row.emplace(row);
-        if (on_row_)
-            on_row_(row);
+        if (visitor_.on_row)
+            visitor_.on_row(row);
+    }
+
+    // An alarm stands on its own like a row, so damage before it costs nothing.
+    bool take_alarm(RecordCursor& payload)
+    {
+        unsigned char edge = 0;
+        unsigned char kind = 0;
+        AlarmEvent event{};
+        std::int64_t since_start_us = 0;
+        const std::int64_t start_us = summary_.header.start_us;
+        if (!payload.fixed(edge) || edge > static_cast<unsigned char>(AlarmEdge::End) || !payload.fixed(kind)
+            || kind > static_cast<unsigned char>(AlarmKind::Lost) || !payload.offset_from(start_us, event.time_us)
+            || !read_since_start(payload, start_us, event.time_us, since_start_us)
+            || !read_optional_number(payload, event.reading_c) || !read_optional_number(payload, event.limit_c)
+            || !payload.at_end())
+            return false;
+        event.edge = static_cast<AlarmEdge>(edge);
+        event.kind = static_cast<AlarmKind>(kind);
+        ++summary_.alarm_count;
+        if (visitor_.on_alarm)
+            visitor_.on_alarm({event, seconds_between_us(0, since_start_us)});
+        return true;
     }
 
     bool take_saved(RecordCursor& payload)
@@ -188,13 +245,13 @@ private:
 
     JournalSummary& summary_;
     const bool first_format_;
-    const std::function<void(const RecordedRow&)>& on_row_;
+    const JournalVisitor& visitor_;
     bool gap_open_ = false;  // damage seen and no row since
 };
 
 }  // namespace
 
-std::optional<JournalSummary> read_journal(const ReadBytes& read, const std::function<void(const RecordedRow&)>& on_row)
+std::optional<JournalSummary> read_journal(const ReadBytes& read, const JournalVisitor& visitor)
 {
     ByteWindow window(read);
     window.fetch(journal_magic_size);
@@ -211,7 +268,7 @@ std::optional<JournalSummary> read_journal(const ReadBytes& read, const std::fun
         return std::nullopt;
     window.consume(first->size);
 
-    SummaryBuilder builder(summary, first_format, on_row);
+    SummaryBuilder builder(summary, first_format, visitor);
     bool skipping = false;
     for (window.fetch(1); window.size() > 0; window.fetch(1)) {
         const std::optional<RecordFrame> frame = next_frame(window);

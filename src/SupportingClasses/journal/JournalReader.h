@@ -27,6 +27,7 @@ struct JournalSummary {
     std::uint64_t row_count = 0;       // readable rows
     std::uint64_t recorded_count = 0;  // rows the recording had: readable and lost
     std::optional<RecordedRow> last_row;
+    std::uint64_t alarm_count = 0;  // readable alarm starts and ends
     std::uint64_t saved_count = 0;         // the first rows a save holds
     std::int64_t saved_until_us = 0;       // the time of the last of them
     std::optional<QString> write_failure;  // why writing stopped, when it did
@@ -38,8 +39,13 @@ struct JournalSummary {
     std::uint64_t unsaved_count() const { return recorded_count - std::min(saved_count, recorded_count); }
 };
 
-// Walks a journal once, holding only a small window of it; on_row, when
-// given, gets each readable row in order. Nothing when the bytes do not
+// What a walk through a journal is given, in order, when asked for.
+struct JournalVisitor {
+    std::function<void(const RecordedRow&)> on_row;
+    std::function<void(const RecordedAlarm&)> on_alarm;
+};
+
+// Walks a journal once, holding only a small window of it, handing the
+// readable rows and alarms to the visitor. Nothing when the bytes do not
 // begin with the magic and a whole header. Throws what read throws.
-std::optional<JournalSummary> read_journal(const ReadBytes& read,
-                                           const std::function<void(const RecordedRow&)>& on_row = nullptr);
+std::optional<JournalSummary> read_journal(const ReadBytes& read, const JournalVisitor& visitor = {});

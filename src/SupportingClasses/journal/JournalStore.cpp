@@ -25,8 +25,7 @@ UnreadableJournal move_aside(const QString& path, const QString& reason)
     return {path, QString(), reason + QStringLiteral(" It could not be moved aside either.")};
 }
 
-std::optional<JournalSummary> read_through(const JournalFile& file,
-                                           const std::function<void(const RecordedRow&)>& on_row = nullptr)
+std::optional<JournalSummary> read_through(const JournalFile& file, const JournalVisitor& visitor = {})
 {
     std::int64_t offset = 0;
     return read_journal(
@@ -35,7 +34,7 @@ std::optional<JournalSummary> read_through(const JournalFile& file,
             offset += static_cast<std::int64_t>(got);
             return got;
         },
-        on_row);
+        visitor);
 }
 
 // A journal made by a program that ended before it had its name holds no
@@ -117,12 +116,14 @@ OrphanScan JournalStore::find_orphans() const
     return scan;
 }
 
-std::vector<RecordedRow> JournalStore::read_rows(const OrphanedJournal& journal)
+JournalRecording JournalStore::read_recording(const OrphanedJournal& journal)
 {
-    std::vector<RecordedRow> rows;
-    rows.reserve(journal.summary.row_count);
-    read_through(*journal.file, [&](const RecordedRow& row) { rows.push_back(row); });
-    return rows;
+    JournalRecording recording;
+    recording.rows.reserve(journal.summary.row_count);
+    recording.alarms.reserve(journal.summary.alarm_count);
+    read_through(*journal.file, {[&](const RecordedRow& row) { recording.rows.push_back(row); },
+                                 [&](const RecordedAlarm& alarm) { recording.alarms.push_back(alarm); }});
+    return recording;
 }
 
 std::optional<UnreadableJournal> JournalStore::settle(OrphanedJournal& journal)

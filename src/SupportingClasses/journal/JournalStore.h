@@ -25,6 +25,12 @@ struct UnreadableJournal {
     QString reason;
 };
 
+// A recording as its journal holds it.
+struct JournalRecording {
+    std::vector<RecordedRow> rows;
+    std::vector<RecordedAlarm> alarms;
+};
+
 struct OrphanScan {
     std::vector<OrphanedJournal> readable;  // oldest recording first
     std::vector<UnreadableJournal> unreadable;
@@ -53,8 +59,8 @@ public:
     // the syncer's next round (the session may end soon).
     void flush_now() { syncer_.flush_now(); }
 
-    // Every readable row of an orphaned journal; throws journal_error.
-    static std::vector<RecordedRow> read_rows(const OrphanedJournal& journal);
+    // Every readable row and alarm of an orphaned journal; throws journal_error.
+    static JournalRecording read_recording(const OrphanedJournal& journal);
     // Deletes a journal whose recording was saved or given up, unless it
     // was not read whole: that one is moved aside, and where is returned.
     static std::optional<UnreadableJournal> settle(OrphanedJournal& journal);

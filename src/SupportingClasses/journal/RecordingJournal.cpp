@@ -30,6 +30,16 @@ void RecordingJournal::set_note(const QString& note)
     write(note_record(note));
 }
 
+void RecordingJournal::set_sensor(const RecordedSensor& sensor)
+{
+    write(sensor_record(sensor));
+}
+
+void RecordingJournal::append_alarm(const RecordedAlarm& alarm)
+{
+    write(alarm_record(start_us_, alarm));
+}
+
 void RecordingJournal::mark_saved(std::uint64_t row_count, std::int64_t last_saved_time_us)
 {
     write(saved_record(start_us_, row_count, last_saved_time_us));

@@ -9,8 +9,8 @@
 class JournalFile;
 class JournalSyncer;
 
-// The journal of one running recording: its rows, its latest note and its
-// saves, on disk as they are recorded, flushed by the syncer. Once a write
+// The journal of one running recording: its rows, its alarms, its latest
+// note and sensor name and calibration, and its saves, on disk as they are recorded, flushed by the syncer. Once a write
 // or a flush fails it writes no more but a record saying so, as soon as it
 // can; the recording goes on in memory.
 class RecordingJournal {
@@ -23,6 +23,8 @@ public:
 
     void append(const RecordedRow& row);
     void set_note(const QString& note);
+    void set_sensor(const RecordedSensor& sensor);
+    void append_alarm(const RecordedAlarm& alarm);
     // A save holds the first row_count rows, the last of them taken at last_saved_time_us.
     void mark_saved(std::uint64_t row_count, std::int64_t last_saved_time_us);
     // A write or a flush failed (the flush perhaps on the syncer's thread).
