@@ -1,5 +1,6 @@
 #include "RecoveryDialog.h"
 
+#include "AlarmRecord.h"
 #include "DeviceDictionary.h"
 #include "ExportRows.h"
 #include "JournalError.h"
@@ -39,6 +40,8 @@ QString journal_summary(const JournalSummary& summary)
     QStringList parts{QStringLiteral("Serial Number: %1, started %2, %3")
                           .arg(serial_number_text(summary.header.serial_number),
                                local_time_text(summary.header.start_us), count_text(summary.row_count, "row", "rows"))};
+    if (const std::optional<QString>& name = summary.header.sensor.name)
+        parts.back().prepend(*name + QStringLiteral(" \u2014 "));
     if (summary.last_row)
         parts.back() += QStringLiteral(", last reading %1").arg(summary.last_row->time_text());
     if (summary.saved_count > 0)
@@ -113,7 +116,7 @@ private:
     {
         OrphanedJournal& journal = journals_[static_cast<std::size_t>(row)];
         auto* summary = new QLabel(journal_summary(journal.summary), list);
-        summary->setTextFormat(Qt::PlainText);  // the serial number is the sensor's text
+        summary->setTextFormat(Qt::PlainText);  // the serial number and name are data
         summary->setObjectName(QStringLiteral("journal_summary_%1").arg(row));
         auto* save = new QPushButton(QStringLiteral("Save\u2026"), list);
         save->setObjectName(QStringLiteral("save_button_%1").arg(row));
@@ -135,9 +138,9 @@ private:
                 accept();
         };
         connect(save, &QPushButton::clicked, this, [this, &journal, settle] {
-            std::vector<RecordedRow> rows;
+            JournalRecording recording;
             try {
-                rows = JournalStore::read_rows(journal);
+                recording = JournalStore::read_recording(journal);
             } catch (const journal_error& error) {
                 QMessageBox failure(QMessageBox::Warning, QStringLiteral("Recording Not Saved"),
                                     QString::fromStdString(error.what()), QMessageBox::Ok, this);
@@ -145,9 +148,11 @@ private:
                 failure.exec();
                 return;
             }
-            const ExportRows<std::vector<RecordedRow>> export_rows(rows, QStringLiteral("Celcius"));
-            if (save_recording_with_dialog(this, export_rows, journal.summary.header.serial_number,
-                                           journal.summary.note, os_, clock_))
+            const JournalHeader& header = journal.summary.header;
+            const ExportRows<std::vector<RecordedRow>> export_rows(recording.rows, QStringLiteral("Celcius"));
+            const EventRows event_rows(recording.alarms, TemperatureUnit::Celsius);
+            if (save_recording_with_dialog(this, {header.serial_number, journal.summary.note, header.sensor},
+                                           export_rows, event_rows, os_, clock_))
                 settle(QStringLiteral("Saved"));
         });
         connect(discard, &QPushButton::clicked, this, [settle] { settle(QStringLiteral("Discarded")); });

@@ -60,6 +60,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     readings_.add_sink(display_);
     readings_.add_sink(recording_);
     readings_.add_sink(alarms_);
+    connect(&alarms_, &AlarmWatch::alarm_changed_signal, &recording_, &RecordingSession::alarm_changed);
     connect(plot_.menu().menu().addAction(QStringLiteral("Sensor Settings\u2026")), &QAction::triggered, this,
             &DeviceWindow::sensor_settings_button_pressed);
     connect(temperature_unit_selection, &QComboBox::currentTextChanged, this, [this] { show_limit_lines(); });
@@ -135,6 +136,7 @@ void DeviceWindow::apply_sensor_settings()
     else
         readings_.correct_with({});
     display_.show_calibrated(calibration.corrects());
+    recording_.set_sensor({sensor_settings_.name, calibration.offset_c});
     show_title();
     if (publishing_)
         publishing_->set_name(sensor_settings_.name.value_or(QString()));

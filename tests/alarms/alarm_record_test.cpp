@@ -71,7 +71,7 @@ TEST(AlarmRecord, EventRowsInTheUnitSaved)
 
 TEST(AlarmRecord, EventsCsvHasTheTitlesThenOneLineAnEvent)
 {
-    const QByteArray expected = "Time,Seconds since start,Alarm,Change,Reading,Limit,Unit\r\n"
+    const QByteArray expected = "\xEF\xBB\xBFTime,Seconds since start,Alarm,Change,Reading,Limit,Unit\r\n"
         + local_time_text(start_us + 12'500'000).toUtf8() + ",12.5,HIGH,start,35,30,\u00b0C\r\n"
         + local_time_text(start_us + 60'000'000).toUtf8() + ",60,sensor lost,start,,,\u00b0C\r\n";
     EXPECT_EQ(events_csv(two_alarms(), TemperatureUnit::Celsius), expected);

@@ -1,5 +1,7 @@
 #include "TemplateParts.h"
 
+#include "AlarmRecord.h"
+
 #include <string>
 
 namespace {
@@ -13,6 +15,7 @@ const std::string content_types = declaration
       R"(<Default Extension="xml" ContentType="application/xml"/>)"
       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
       R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+      R"(<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
       R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
       R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
       R"(<Override PartName="/xl/drawings/drawing1.xml" ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>)"
@@ -36,7 +39,7 @@ std::string relationship(const std::string& id, const std::string& type, const s
 const std::string workbook = declaration
     + R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
       R"(<bookViews><workbookView activeTab="0"/></bookViews>)"
-      R"(<sheets><sheet name="TempData" sheetId="1" r:id="rId1"/></sheets>)"
+      R"(<sheets><sheet name="TempData" sheetId="1" r:id="rId1"/><sheet name="Events" sheetId="2" r:id="rId4"/></sheets>)"
       "</workbook>";
 
 // Style 1: bold labels and headers; 2: seconds; 3: temperatures.
@@ -56,17 +59,19 @@ const std::string styles = declaration
       "</styleSheet>";
 
 const std::string shared_strings = declaration
-    + R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="6" uniqueCount="6">)"
+    + R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="8" uniqueCount="8">)"
       "<si><t>Serial Number:</t></si><si><t>Note:</t></si><si><t>Time</t></si>"
       "<si><t>Seconds since start</t></si><si><t>Temperature</t></si><si><t>Unit</t></si>"
+      "<si><t>Calibration (\u00b0C):</t></si><si><t>Name:</t></si>"
       "</sst>";
 
 // Rows 1 and 2 stay in view while scrolling; printing fits the columns and
-// the chart on the width of a landscape page.
+// the chart on the width of a landscape page. Right of the note: the
+// calibration offset (F1) and the sensor's name (H1, free to run on to the right).
 const std::string sheet = declaration
     + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
       R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)"
-      R"(<dimension ref="A1:D2"/>)"
+      R"(<dimension ref="A1:G2"/>)"
       R"(<sheetViews><sheetView tabSelected="1" workbookViewId="0">)"
       R"(<pane ySplit="2" topLeftCell="A3" activePane="bottomLeft" state="frozen"/>)"
       R"(<selection pane="bottomLeft" activeCell="A3" sqref="A3"/></sheetView></sheetViews>)"
@@ -74,9 +79,11 @@ const std::string sheet = declaration
       R"(<cols><col min="1" max="1" width="22.7109375" customWidth="1"/>)"
       R"(<col min="2" max="2" width="20.7109375" style="2" customWidth="1"/>)"
       R"(<col min="3" max="3" width="13.7109375" style="3" customWidth="1"/>)"
-      R"(<col min="4" max="4" width="8.7109375" customWidth="1"/></cols>)"
+      R"(<col min="4" max="4" width="8.7109375" customWidth="1"/>)"
+      R"(<col min="5" max="5" width="17.7109375" customWidth="1"/></cols>)"
       "<sheetData>"
-      R"(<row r="1"><c r="A1" s="1" t="s"><v>0</v></c><c r="C1" s="1" t="s"><v>1</v></c></row>)"
+      R"(<row r="1"><c r="A1" s="1" t="s"><v>0</v></c><c r="C1" s="1" t="s"><v>1</v></c>)"
+      R"(<c r="E1" s="1" t="s"><v>6</v></c><c r="G1" s="1" t="s"><v>7</v></c></row>)"
       R"(<row r="2"><c r="A2" s="1" t="s"><v>2</v></c><c r="B2" s="1" t="s"><v>3</v></c>)"
       R"(<c r="C2" s="1" t="s"><v>4</v></c><c r="D2" s="1" t="s"><v>5</v></c></row>)"
       "</sheetData>"
@@ -116,6 +123,41 @@ std::string drawing()
           R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
           R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:id="rId1"/>)"
           R"(</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>)";
+}
+
+std::string title_cells(const std::vector<std::string>& titles)
+{
+    std::string cells;
+    char column = 'A';
+    for (const std::string& title : titles)
+        cells += std::string(R"(<c r=")") + column++ + R"(1" s="1" t="inlineStr"><is><t>)" + title + "</t></is></c>";
+    return cells;
+}
+
+// The alarms of the recording, below their titles; row 1 stays in view.
+std::string events_sheet()
+{
+    const std::vector<std::string> titles = event_column_titles();
+    return declaration
+        + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+          R"(<dimension ref="A1:)"
+        + std::string(1, static_cast<char>('A' + titles.size() - 1))
+        + R"(1"/>)"
+          R"(<sheetViews><sheetView workbookViewId="0">)"
+          R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
+          R"(<selection pane="bottomLeft" activeCell="A2" sqref="A2"/></sheetView></sheetViews>)"
+          R"(<sheetFormatPr defaultRowHeight="15"/>)"
+          R"(<cols><col min="1" max="1" width="22.7109375" customWidth="1"/>)"
+          R"(<col min="2" max="2" width="20.7109375" style="2" customWidth="1"/>)"
+          R"(<col min="3" max="3" width="12.7109375" customWidth="1"/>)"
+          R"(<col min="4" max="4" width="8.7109375" customWidth="1"/>)"
+          R"(<col min="5" max="6" width="10.7109375" style="3" customWidth="1"/>)"
+          R"(<col min="7" max="7" width="6.7109375" customWidth="1"/></cols>)"
+          R"(<sheetData><row r="1">)"
+        + title_cells(titles)
+        + "</row></sheetData>"
+          R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+          "</worksheet>";
 }
 
 std::string axis_title(const std::string& text, const std::string& body)
@@ -170,10 +212,12 @@ PackageParts template_parts()
         {"xl/_rels/workbook.xml.rels",
          relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml")
                        + relationship("rId2", "styles", "styles.xml")
-                       + relationship("rId3", "sharedStrings", "sharedStrings.xml"))},
+                       + relationship("rId3", "sharedStrings", "sharedStrings.xml")
+                       + relationship("rId4", "worksheet", "worksheets/sheet2.xml"))},
         {"xl/styles.xml", styles},
         {"xl/sharedStrings.xml", shared_strings},
         {"xl/worksheets/sheet1.xml", sheet},
+        {"xl/worksheets/sheet2.xml", events_sheet()},
         {"xl/worksheets/_rels/sheet1.xml.rels",
          relationships(relationship("rId1", "drawing", "../drawings/drawing1.xml"))},
         {"xl/drawings/drawing1.xml", drawing()},

@@ -69,7 +69,7 @@ QByteArray events_csv(const std::vector<RecordedAlarm>& alarms, TemperatureUnit 
     std::vector<CellValue> cells;
     for (const std::string& title : event_column_titles())
         cells.emplace_back(title);
-    QByteArray csv = csv_line(cells);
+    QByteArray csv = "\xEF\xBB\xBF" + csv_line(cells);
     for (const RecordedAlarm& alarm : alarms) {
         fill_event_cells(alarm, unit, cells);
         csv += csv_line(cells);

@@ -33,6 +33,6 @@ private:
     const TemperatureUnit unit_;
 };
 
-// The events as a CSV file (RFC 4180, UTF-8, the title row first), saved
-// beside a CSV export of the recording.
+// The events as a CSV file (RFC 4180, UTF-8 with a byte order mark as the
+// recording's CSV, the title row first), saved beside a CSV export of the recording.
 QByteArray events_csv(const std::vector<RecordedAlarm>& alarms, TemperatureUnit unit);

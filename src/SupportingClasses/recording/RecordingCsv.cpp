@@ -150,6 +150,11 @@ std::string RecordingCsv::text() const
 
 void write_csv_file(const std::string& path, const RecordingCsv& csv)
 {
+    write_text_file(path, [&](const auto& receive) { csv.write(receive); });
+}
+
+void write_text_file(const std::string& path, const TextPieces& text)
+{
     const std::filesystem::path target = write_target(std::filesystem::u8path(path));
     const std::filesystem::path temporary = temporary_beside(target);
     const auto fail = [&](int error) {
@@ -161,7 +166,7 @@ void write_csv_file(const std::string& path, const RecordingCsv& csv)
     if (fd < 0)
         throw fail(errno);
     int error = 0;
-    csv.write([&](std::string& piece) {
+    text([&](std::string& piece) {
         for (std::size_t done = 0; error == 0 && done < piece.size();) {
             const ssize_t written = ::write(fd, piece.data() + done, piece.size() - done);
             if (written >= 0)

@@ -40,8 +40,12 @@ private:
     std::string note_;
 };
 
-// Writes csv to a temporary file beside path and renames it over path once
-// it is complete and on disk, as a workbook is saved. Throws workbook_error.
+// Hands a file's text out in pieces, as RecordingCsv::write does.
+using TextPieces = std::function<void(const std::function<bool(std::string& piece)>& receive)>;
+
+// Writes the text to a temporary file beside path and renames it over path
+// once it is complete and on disk, as a workbook is saved. Throws workbook_error.
+void write_text_file(const std::string& path, const TextPieces& text);
 void write_csv_file(const std::string& path, const RecordingCsv& csv);
 
 // One text field: guarded against formulas, quoted when it must be.

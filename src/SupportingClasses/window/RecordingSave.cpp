@@ -1,5 +1,6 @@
 #include "RecordingSave.h"
 
+#include "AlarmRecord.h"
 #include "ExportRows.h"
 #include "RecordingCsv.h"
 #include "ResourcePath.h"
@@ -46,15 +47,20 @@ QString start_path(OsKind os, const Clock& clock)
 
 }  // namespace
 
-SaveReport write_to_excel_from_template(const QString& template_path, const std::optional<QString>& serial_number,
-                                        const RowSource& export_rows, const QString& save_location,
-                                        const QString& custom_note)
+SaveReport write_to_excel_from_template(const QString& template_path, const RecordingLabels& labels,
+                                        const RowSource& export_rows, const RowSource& event_rows,
+                                        const QString& save_location)
 {
+    const RecordedSensor& sensor = labels.sensor;
     TemplateWorkbook workbook = TemplateWorkbook::open(template_path.toStdString());
     workbook.select_sheet("TempData");
-    workbook.set_cell("B1", serial_number ? CellValue(serial_number->toStdString()) : CellValue());
-    workbook.set_cell("D1", CellValue(custom_note.toStdString()));
+    workbook.set_cell("B1", labels.serial_number ? CellValue(labels.serial_number->toStdString()) : CellValue());
+    workbook.set_cell("D1", CellValue(labels.note.toStdString()));
+    workbook.set_cell("F1", sensor.offset_c != 0 ? CellValue(sensor.offset_c) : CellValue(std::string("none")));
+    workbook.set_cell("H1", sensor.name ? CellValue(sensor.name->toStdString()) : CellValue());
     workbook.append_rows(export_rows);
+    workbook.select_sheet("Events");
+    workbook.append_rows(event_rows);
     return workbook.save(save_location.toStdString());
 }
 
@@ -64,15 +70,14 @@ QString ask_save_location(OsKind os, const Clock& clock)
                                         QStringLiteral("Excel (*.xlsx);;All Files (*)"));
 }
 
-std::optional<QString> write_recording(QWidget* parent, const RowSource& export_rows,
-                                       const std::optional<QString>& serial_number, const QString& custom_note,
-                                       OsKind os, const QString& save_location)
+std::optional<QString> write_recording(QWidget* parent, const RecordingLabels& labels, const RowSource& export_rows,
+                                       const RowSource& event_rows, OsKind os, const QString& save_location)
 {
     const QString template_path =
         resource_path(QStringLiteral("Assets") + path_separator(os) + QStringLiteral("ExcelTemplate.xlsx"));
     SaveReport report;
     try {
-        report = write_to_excel_from_template(template_path, serial_number, export_rows, save_location, custom_note);
+        report = write_to_excel_from_template(template_path, labels, export_rows, event_rows, save_location);
     } catch (const std::exception& error) {
         // Not only workbook_error: a broken template can run out of memory
         // or trip a library's own checks, and the recording must survive it.
@@ -91,23 +96,28 @@ void warn_not_saved(QWidget* parent, const QString& save_location, const QString
          QStringLiteral("The recording could not be saved to %1.").arg(save_location), reason);
 }
 
-bool save_recording_with_dialog(QWidget* parent, const RowSource& export_rows,
-                                const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
-                                const Clock& clock)
+bool save_recording_with_dialog(QWidget* parent, const RecordingLabels& labels, const RowSource& export_rows,
+                                const RowSource& event_rows, OsKind os, const Clock& clock)
 {
     const QString save_location = ask_save_location(os, clock);
     if (save_location.isEmpty())
         return false;
-    const std::optional<QString> failure =
-        write_recording(parent, export_rows, serial_number, custom_note, os, save_location);
+    const std::optional<QString> failure = write_recording(parent, labels, export_rows, event_rows, os, save_location);
     if (failure)
         warn_not_saved(parent, save_location, *failure);
     return !failure;
 }
 
-bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, TemperatureUnit unit,
-                            const std::optional<QString>& serial_number, const QString& custom_note, OsKind os,
-                            const Clock& clock)
+QString events_csv_path(const QString& csv_path)
+{
+    const QString suffix = QStringLiteral(".csv");
+    const bool has_suffix = csv_path.endsWith(suffix, Qt::CaseInsensitive);
+    return (has_suffix ? csv_path.chopped(suffix.size()) : csv_path) + QStringLiteral("-events")
+        + (has_suffix ? csv_path.right(suffix.size()) : suffix);
+}
+
+bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, const std::vector<RecordedAlarm>& alarms,
+                            TemperatureUnit unit, const RecordingLabels& labels, OsKind os, const Clock& clock)
 {
     const QString location = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export CSV"),
                                                           start_path(os, clock) + QStringLiteral(".csv"),
@@ -116,7 +126,11 @@ bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, Temperatu
         return false;
     try {
         write_csv_file(location.toStdString(),
-                       RecordingCsv(rows, unit, serial_number.value_or(QString()), custom_note));
+                       RecordingCsv(rows, unit, labels.serial_number.value_or(QString()), labels.note));
+        write_text_file(events_csv_path(location).toStdString(), [&](const auto& receive) {
+            std::string text = events_csv(alarms, unit).toStdString();
+            receive(text);
+        });
     } catch (const std::exception& error) {
         warn(parent, QStringLiteral("CSV Not Exported"),
              QStringLiteral("The recording could not be exported to %1.").arg(location),

@@ -1,5 +1,6 @@
 #include "RecordingSession.h"
 
+#include "AlarmRecord.h"
 #include "ExportRows.h"
 #include "JournalError.h"
 #include "JournalStore.h"
@@ -55,6 +56,24 @@ void RecordingSession::reading_arrived(const QString& measurement_text, std::int
                                                 arrival_us);
 }
 
+void RecordingSession::set_sensor(const RecordedSensor& sensor)
+{
+    if (sensor == sensor_)
+        return;
+    sensor_ = sensor;
+    write_to_journal([&](RecordingJournal& journal) { journal.set_sensor(sensor); });
+}
+
+// Counted on the clock the rows' seconds since start come from, at once: the
+// alarm follows from the reading that just arrived.
+void RecordingSession::alarm_changed(const AlarmEvent& event)
+{
+    if (!active_)
+        return;
+    const RecordedAlarm& alarm = alarms_.emplace_back(RecordedAlarm{event, recording_functions_->returnCurrentTimer()});
+    write_to_journal([&](RecordingJournal& journal) { journal.append_alarm(alarm); });
+}
+
 void RecordingSession::link_lost()
 {
     recording_functions_->link_lost();
@@ -100,6 +119,7 @@ void RecordingSession::start()
 {
     show_recording_widgets(true);
     recording_functions_->clear_recording();
+    alarms_.clear();
     recording_functions_->start_timer();
     saved_rows_ = 0;
     start_journal();
@@ -119,6 +139,7 @@ void RecordingSession::show_active(bool active)
 void RecordingSession::clear()
 {
     recording_functions_->clear_recording();
+    alarms_.clear();
     saved_rows_ = 0;
     drop_journal();
     show_recording_widgets(false);
@@ -191,11 +212,12 @@ bool RecordingSession::save()
 
 std::optional<QString> RecordingSession::write_workbook(const QString& save_location)
 {
-    const ExportRows rows(recording_functions_->current_recorded_data_list(),
-                          controls_.temperature_unit_selection->currentText(),
+    const QString unit_text = controls_.temperature_unit_selection->currentText();
+    const ExportRows rows(recording_functions_->current_recorded_data_list(), unit_text,
                           recording_functions_->stretch_start_rows());
-    const std::optional<QString> failure = write_recording(
-        window_, rows, serial_number_, controls_.custom_note_line_edit->text(), platform_.os_kind, save_location);
+    const EventRows events(alarms_, unit_of_selector_text(unit_text));
+    const std::optional<QString> failure =
+        write_recording(window_, labels(), rows, events, platform_.os_kind, save_location);
     if (failure)
         return failure;
     saved_rows_ = rows.row_count();
@@ -207,9 +229,14 @@ std::optional<QString> RecordingSession::write_workbook(const QString& save_loca
 
 void RecordingSession::export_csv()
 {
-    export_csv_with_dialog(window_, recording_functions_->current_recorded_data_list(),
-                           unit_of_selector_text(controls_.temperature_unit_selection->currentText()), serial_number_,
-                           controls_.custom_note_line_edit->text(), platform_.os_kind, platform_.clock);
+    export_csv_with_dialog(window_, recording_functions_->current_recorded_data_list(), alarms_,
+                           unit_of_selector_text(controls_.temperature_unit_selection->currentText()), labels(),
+                           platform_.os_kind, platform_.clock);
+}
+
+RecordingLabels RecordingSession::labels() const
+{
+    return {serial_number_, controls_.custom_note_line_edit->text(), sensor_};
 }
 
 void RecordingSession::close()
@@ -227,7 +254,7 @@ void RecordingSession::start_journal()
         return;
     try {
         journal_ = platform_.journals->start(
-            JournalHeader{*recording_functions_->recording_start_us(), serial_number_, com_port_},
+            JournalHeader{*recording_functions_->recording_start_us(), serial_number_, com_port_, sensor_},
             controls_.custom_note_line_edit->text());
     } catch (const journal_error& error) {
         warn_memory_only(QString::fromStdString(error.what()));

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "AlarmEvent.h"
 #include "DevicePlatform.h"
 #include "ReadingSink.h"
+#include "RecordedSensor.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -16,6 +19,7 @@ class QWidget;
 class QwtPlot;
 class RecordingFunctions;
 class RecordingJournal;
+struct RecordingLabels;
 
 // The form's widgets that a recording shows, hides and reads.
 struct RecordingControls {
@@ -30,7 +34,8 @@ struct RecordingControls {
 };
 
 // One window's recording: starting, stopping and clearing it, its store
-// (RecordingFunctions) and crash-safe journal, how much of it the last save
+// (RecordingFunctions), the alarms that started or ended while it ran, the
+// sensor's name and calibration, and its crash-safe journal, how much of it the last save
 // holds, the save itself and the question asked before unsaved rows go. It
 // cannot start while the window is paused or before its port first opens.
 class RecordingSession final : public QObject, public ReadingSink {
@@ -47,6 +52,12 @@ public:
     ~RecordingSession() override;
 
     RecordingFunctions* recording_functions() const { return recording_functions_; }
+    const std::vector<RecordedAlarm>& alarms() const { return alarms_; }
+
+    // The sensor's name and calibration now, as saves and the journal record them.
+    void set_sensor(const RecordedSensor& sensor);
+    // An alarm started or ended: part of the recording while it runs.
+    void alarm_changed(const AlarmEvent& event);
     const bool& active() const { return active_; }
 
     // Starts a new recording, or stops the one running. A stopped recording
@@ -86,6 +97,7 @@ private:
     // Writes the workbook; the failure's reason, or none when it was written.
     std::optional<QString> write_workbook(const QString& save_location);
     void start();
+    RecordingLabels labels() const;
     void show_active(bool active);
     void enable_start();
     void show_recording_widgets(bool shown);
@@ -100,6 +112,8 @@ private:
     const std::optional<QString>& serial_number_;
     const QString& com_port_;
     RecordingFunctions* recording_functions_;
+    std::vector<RecordedAlarm> alarms_;  // of the current recording
+    RecordedSensor sensor_;
     bool active_ = false;
     bool paused_ = false;
     bool port_never_opened_ = false;
