@@ -50,15 +50,15 @@ protected:
     }
 
     // The header row's cells and the whole Events sheet.
-    static std::map<std::string, XlsxReader::Cell> saved_labels_and_events(const QString& path)
+    static std::map<std::string, CellValue> saved_labels_and_events(const QString& path)
     {
         const XlsxReader saved(path.toStdString());
-        std::map<std::string, XlsxReader::Cell> cells;
+        std::map<std::string, CellValue> cells;
         for (const auto& [reference, cell] : saved.cells("TempData"))
             if (reference.back() == '1' && reference.size() == 2)
-                cells.emplace("TempData!" + reference, cell);
+                cells.emplace("TempData!" + reference, cell.value);
         for (const auto& [reference, cell] : saved.cells("Events"))
-            cells.emplace("Events!" + reference, cell);
+            cells.emplace("Events!" + reference, cell.value);
         return cells;
     }
 
@@ -86,8 +86,8 @@ TEST_F(AlarmEventsWindowTest, AlarmsDuringTheRecordingReachTheEventsSheetAndTheR
     const QString live = work.filePath(QStringLiteral("live.xlsx"));
     save_through_dialog([&] { window->save_button->click(); }, live);
     const auto cells = saved_labels_and_events(live);
-    const auto text = [&](const std::string& reference) { return std::get<std::string>(cells.at(reference).value); };
-    const auto number = [&](const std::string& reference) { return std::get<double>(cells.at(reference).value); };
+    const auto text = [&](const std::string& reference) { return std::get<std::string>(cells.at(reference)); };
+    const auto number = [&](const std::string& reference) { return std::get<double>(cells.at(reference)); };
     EXPECT_EQ(text("TempData!B1"), "E1");
     EXPECT_EQ(text("TempData!D1"), "bath");
     EXPECT_EQ(text("TempData!E1"), "Calibration (\u00b0C):");
@@ -108,9 +108,9 @@ TEST_F(AlarmEventsWindowTest, AlarmsDuringTheRecordingReachTheEventsSheetAndTheR
 
     // The journal holds what the save needs: saved as the recovery saves it,
     // the header row and the Events sheet are the live save's.
-    const QStringList journals = QDir(journal_folder()).entryList(QDir::Files);
-    ASSERT_EQ(journals.size(), 1);
-    QFile file(QDir(journal_folder()).filePath(journals[0]));
+    const QStringList journal_names = QDir(journal_folder()).entryList(QDir::Files);
+    ASSERT_EQ(journal_names.size(), 1);
+    QFile file(QDir(journal_folder()).filePath(journal_names[0]));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto journal = read_journal_bytes(file.readAll());
     ASSERT_TRUE(journal);

@@ -159,8 +159,9 @@ TEST_F(RecoveryTest, SigtermEndsWithStatusZeroAndKeepsTheJournal)
 TEST_F(RecoveryTest, DiscardRemovesLaterKeepsAndAnUnreadableJournalIsMovedAsideByName)
 {
     for (const char* serial : {"OLD-1", "OLD-2"}) {
-        auto journal = journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p"), {}},
-                                       QStringLiteral("note"));
+        auto journal =
+            journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p"), {}},
+                            QStringLiteral("note"));
         journal->append(RecordedRow(clock.now_us() + 200'000, 0.2, 21.5));
     }  // kept, as by a program that ended without closing its windows
     const QString garbage = QDir(journal_folder()).filePath(QStringLiteral("recording-0-0-0.journal"));
@@ -195,12 +196,12 @@ TEST_F(RecoveryTest, DiscardRemovesLaterKeepsAndAnUnreadableJournalIsMovedAsideB
 TEST_F(RecoveryTest, TheOfferSaysWhatWasSavedLostOrNotWritten)
 {
     const auto row = [&](int n) { return RecordedRow(clock.now_us() + n * 100'000, n / 10.0, 20.0 + n); };
-    const auto start = [&](const char* serial) {
-        return journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p"), {}},
+    const auto start = [&](const char* serial, const RecordedSensor& sensor = {}) {
+        return journals->start(JournalHeader{clock.now_us(), QString::fromLatin1(serial), QStringLiteral("p"), sensor},
                                QString());
     };
     {
-        auto saved = start("SAVED");
+        auto saved = start("SAVED", {QStringLiteral("Oven <2>"), 0.5});
         for (int n = 1; n <= 5; ++n)
             saved->append(row(n));
         saved->mark_saved(3, row(3).time_us());
@@ -237,6 +238,10 @@ TEST_F(RecoveryTest, TheOfferSaysWhatWasSavedLostOrNotWritten)
         button(modal, QStringLiteral("later_button"))->click();
     });
     ASSERT_EQ(summaries.size(), 3);
+    EXPECT_TRUE(summaries[0].startsWith(QStringLiteral("Oven <2> \u2014 Serial Number: SAVED, started ")))
+        << summaries[0].toStdString();
+    EXPECT_TRUE(summaries[1].startsWith(QStringLiteral("Serial Number: DAMAGED, started ")))
+        << summaries[1].toStdString();
     EXPECT_TRUE(
         summaries[0].contains(QStringLiteral("\nsaved up to %1, 2 rows since").arg(local_time_text(row(3).time_us()))))
         << summaries[0].toStdString();
@@ -256,7 +261,8 @@ TEST_F(RecoveryTest, TheOfferSaysWhatWasSavedLostOrNotWritten)
 TEST_F(RecoveryTest, ALongListScrollsWithinTheScreen)
 {
     for (int i = 0; i < 40; ++i)
-        journals->start(JournalHeader{clock.now_us() + i, QStringLiteral("S%1").arg(i), QStringLiteral("p"), {}}, QString())
+        journals
+            ->start(JournalHeader{clock.now_us() + i, QStringLiteral("S%1").arg(i), QStringLiteral("p"), {}}, QString())
             ->append(RecordedRow(clock.now_us() + 200'000, 0.2, 21.5));
     offer([&](QWidget* modal) {
         const QRect room = modal->screen()->availableGeometry();

@@ -1,3 +1,4 @@
+#include "AlarmRecord.h"
 #include "JournalBytes.h"
 #include "LoadMainWindow.h"
 #include "RecordingCsv.h"
@@ -573,6 +574,10 @@ TEST_F(SaveTest, ExportsCsvFromThePlotMenuInTheUnitChosenNow)
     const RecordingCsv expected(window->recording_functions->current_recorded_data_list(), TemperatureUnit::Fahrenheit,
                                 QStringLiteral("SN<&>1"), QStringLiteral("=SUM(A1) bench"));
     EXPECT_EQ(file.readAll().toStdString(), expected.text());
+    // No alarms: the file beside it has the titles alone.
+    QFile events(work.filePath(QStringLiteral("recording-events.csv")));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    EXPECT_EQ(events.readAll(), events_csv({}, TemperatureUnit::Fahrenheit));
 
     // A folder that does not exist: the box says so, as plain text.
     QStringList warnings;

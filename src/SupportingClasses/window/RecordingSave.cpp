@@ -45,6 +45,15 @@ QString start_path(OsKind os, const Clock& clock)
     return folder + path_separator(os) + default_file_name(clock.now_us());
 }
 
+// Where a CSV export's alarms go: beside it, "-events" before its ".csv".
+QString events_csv_path(const QString& csv_path)
+{
+    const QString suffix = QStringLiteral(".csv");
+    const bool has_suffix = csv_path.endsWith(suffix, Qt::CaseInsensitive);
+    return (has_suffix ? csv_path.chopped(suffix.size()) : csv_path) + QStringLiteral("-events")
+        + (has_suffix ? csv_path.right(suffix.size()) : suffix);
+}
+
 }  // namespace
 
 SaveReport write_to_excel_from_template(const QString& template_path, const RecordingLabels& labels,
@@ -106,14 +115,6 @@ bool save_recording_with_dialog(QWidget* parent, const RecordingLabels& labels, 
     if (failure)
         warn_not_saved(parent, save_location, *failure);
     return !failure;
-}
-
-QString events_csv_path(const QString& csv_path)
-{
-    const QString suffix = QStringLiteral(".csv");
-    const bool has_suffix = csv_path.endsWith(suffix, Qt::CaseInsensitive);
-    return (has_suffix ? csv_path.chopped(suffix.size()) : csv_path) + QStringLiteral("-events")
-        + (has_suffix ? csv_path.right(suffix.size()) : suffix);
 }
 
 bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, const std::vector<RecordedAlarm>& alarms,

@@ -49,13 +49,10 @@ void warn_not_saved(QWidget* parent, const QString& save_location, const QString
 bool save_recording_with_dialog(QWidget* parent, const RecordingLabels& labels, const RowSource& export_rows,
                                 const RowSource& event_rows, OsKind os, const Clock& clock);
 
-// Where a CSV export's alarms go: beside it, "-events" before its ".csv".
-QString events_csv_path(const QString& csv_path);
-
 // The rows recorded so far as CSV in unit, with the serial number and note,
 // through the save dialog from the same folder and name as a workbook's
-// (".csv"), and the alarms as CSV beside it (events_csv_path; its title
-// row alone when there were none, so no older file of that name stays to
+// (".csv"), and the alarms as CSV beside it ("-events" before its ".csv";
+// its title row alone when there were none, so no older file of that name stays to
 // mislead); a warning box (on parent) says why when it fails. True when
 // both files were written.
 bool export_csv_with_dialog(QWidget* parent, const RecordedRows& rows, const std::vector<RecordedAlarm>& alarms,
