@@ -394,7 +394,7 @@ TEST_F(ReconnectTest, ARecordingSurvivesAHundredUnplugCycles)
         const std::string& formula = series[0].formulas[column == "B" ? 0 : 1];
         const std::string area = "TempData!$" + column + "$";
         EXPECT_EQ(
-            formula.rfind("(" + area + "3:$" + column + "$7,TempData!$E$1048576," + area + "8:$" + column + "$12,", 0),
+            formula.rfind("(" + area + "3:$" + column + "$7,TempData!$H$1048576," + area + "8:$" + column + "$12,", 0),
             0u)
             << formula;
         EXPECT_LE(formula.size(), 255u);

@@ -41,8 +41,8 @@ TEST(WorkbookOverflow, RowsBeyondTheLastRowContinueOnAnAddedSheet)
     EXPECT_EQ(report.added_sheets, std::vector<std::string>{"TempData (2)"});
 
     const XlsxReader reader(folder.file("long.xlsx"));
-    EXPECT_EQ(reader.sheet_names(), (std::vector<std::string>{"TempData", "TempData (2)"}));
-    EXPECT_EQ(reader.dimension("TempData"), "A1:D1048576");
+    EXPECT_EQ(reader.sheet_names(), (std::vector<std::string>{"TempData", "Events", "TempData (2)"}));
+    EXPECT_EQ(reader.dimension("TempData"), "A1:G1048576");
     std::size_t next_seconds = 0;
     std::size_t last_row = 0;
     reader.for_each_row("TempData", [&](std::size_t row, const XlsxReader::Row& cells) {
@@ -61,7 +61,7 @@ TEST(WorkbookOverflow, RowsBeyondTheLastRowContinueOnAnAddedSheet)
     EXPECT_EQ(std::get<std::string>(added.at("C2").value), "Temperature");
     for (std::size_t row = 3; row <= 5; ++row)
         EXPECT_EQ(std::get<double>(added.at("B" + std::to_string(row)).value), static_cast<double>(next_seconds++));
-    EXPECT_EQ(reader.dimension("TempData (2)"), "A1:D5");
+    EXPECT_EQ(reader.dimension("TempData (2)"), "A1:G5");
     const std::string added_xml = reader.entry(reader.sheet_part("TempData (2)"));
     EXPECT_EQ(added_xml.find("<drawing"), std::string::npos) << "the added sheet has no chart";
     EXPECT_EQ(added_xml.find("tabSelected"), std::string::npos);

@@ -55,7 +55,7 @@ TEST(TemplateWorkbook, SavesSerialNoteAndRowsBelowTheHeader)
     EXPECT_TRUE(report.added_sheets.empty());
 
     const XlsxReader reader(folder.file("saved.xlsx"));
-    EXPECT_EQ(reader.sheet_names(), std::vector<std::string>{"TempData"});
+    EXPECT_EQ(reader.sheet_names(), (std::vector<std::string>{"TempData", "Events"}));
     const auto cells = reader.cells("TempData");
     EXPECT_EQ(text_of(cells.at("A1")), "Serial Number:");
     EXPECT_EQ(text_of(cells.at("B1")), "SN-1");
@@ -63,7 +63,7 @@ TEST(TemplateWorkbook, SavesSerialNoteAndRowsBelowTheHeader)
     EXPECT_EQ(text_of(cells.at("D1")), "bench 4");
     EXPECT_EQ(text_of(cells.at("B2")), "Seconds since start");
     EXPECT_EQ(rows_from(reader, "TempData", 3), rows);
-    EXPECT_EQ(reader.dimension("TempData"), "A1:D252");
+    EXPECT_EQ(reader.dimension("TempData"), "A1:G252");
     // Appended cells take their column's number format.
     EXPECT_EQ(cells.at("B3").style, "2");
     EXPECT_EQ(cells.at("C252").style, "3");
@@ -80,8 +80,8 @@ TEST(TemplateWorkbook, EmptyRecordingKeepsTheTemplateRowsAndAnEmptyChart)
     const auto cells = reader.cells("TempData");
     EXPECT_EQ(cells.count("B1"), 0u) << "no serial number leaves B1 empty";
     EXPECT_EQ(text_of(cells.at("D1")), "");
-    EXPECT_EQ(cells.rbegin()->first, "D2");
-    EXPECT_EQ(reader.dimension("TempData"), "A1:D2");
+    EXPECT_EQ(cells.rbegin()->first, "G1");
+    EXPECT_EQ(reader.dimension("TempData"), "A1:G2");
     EXPECT_EQ(reader.chart_formulas(), (std::vector<std::string>{"TempData!$B$3:$B$3", "TempData!$C$3:$C$3"}));
 }
 
@@ -295,8 +295,8 @@ TEST(TemplateWorkbook, ChartBreaksWhereTheSensorWasAwayWithoutARowForTheGap)
         {"gaps",
          20,
          {8, 9},
-         {"(TempData!$B$3:$B$10,TempData!$E$1048576,TempData!$B$11:$B$11,TempData!$E$1048576,TempData!$B$12:$B$22)",
-          "(TempData!$C$3:$C$10,TempData!$E$1048576,TempData!$C$11:$C$11,TempData!$E$1048576,TempData!$C$12:$C$22)"},
+         {"(TempData!$B$3:$B$10,TempData!$H$1048576,TempData!$B$11:$B$11,TempData!$H$1048576,TempData!$B$12:$B$22)",
+          "(TempData!$C$3:$C$10,TempData!$H$1048576,TempData!$C$11:$C$11,TempData!$H$1048576,TempData!$C$12:$C$22)"},
          {9}},
         {"one-row", 1, {}, {"TempData!$B$3:$B$3", "TempData!$C$3:$C$3"}, {0}},
         {"no-gap", 20, {}, {"TempData!$B$3:$B$22", "TempData!$C$3:$C$22"}, {}},
@@ -312,7 +312,7 @@ TEST(TemplateWorkbook, ChartBreaksWhereTheSensorWasAwayWithoutARowForTheGap)
 
         const XlsxReader saved(folder.file(std::string(c.name) + ".xlsx"));
         EXPECT_EQ(rows_from(saved, "TempData", 3), table) << c.name;
-        EXPECT_EQ(saved.dimension("TempData"), "A1:D" + std::to_string(2 + c.rows)) << c.name;
+        EXPECT_EQ(saved.dimension("TempData"), "A1:G" + std::to_string(2 + c.rows)) << c.name;
         const auto series = saved.chart_series();
         ASSERT_EQ(series.size(), 1u) << c.name;
         EXPECT_EQ(series[0].formulas, c.formulas) << c.name;
