@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Saves a sample recording with alarms through the shipped template, has
-# LibreOffice print it, and keeps the page of its "Events" sheet as
+# LibreOffice print it, and keeps the top of its "Events" sheet's page as
 # docs/events-sheet.png. Usage: make_events_preview.sh [build-dir]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -14,6 +14,6 @@ soffice "-env:UserInstallation=file://$WORK/profile" --headless --norestore \
   --convert-to pdf --outdir "$WORK" "$WORK/recording.xlsx" >/dev/null 2>&1
 # The last page is the Events sheet's; only the top of it holds anything.
 pages="$(pdfinfo "$WORK/recording.pdf" | awk '/^Pages:/ { print $2 }')"
-pdftoppm -png -r 110 -f "$pages" -l "$pages" -singlefile -x 0 -y 0 -W 900 -H 260 "$WORK/recording.pdf" "$WORK/page"
+pdftoppm -png -r 110 -f "$pages" -l "$pages" -singlefile -x 50 -y 70 -W 820 -H 120 "$WORK/recording.pdf" "$WORK/page"
 cp "$WORK/page.png" "$ROOT/docs/events-sheet.png"
 echo "wrote $ROOT/docs/events-sheet.png"

@@ -134,12 +134,14 @@ std::string title_cells(const std::vector<std::string>& titles)
     return cells;
 }
 
-// The alarms of the recording, below their titles; row 1 stays in view.
+// The alarms of the recording, below their titles; row 1 stays in view, and
+// printing fits the columns on the width of a page.
 std::string events_sheet()
 {
     const std::vector<std::string> titles = event_column_titles();
     return declaration
         + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+          R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)"
           R"(<dimension ref="A1:)"
         + std::string(1, static_cast<char>('A' + titles.size() - 1))
         + R"(1"/>)"
@@ -157,6 +159,7 @@ std::string events_sheet()
         + title_cells(titles)
         + "</row></sheetData>"
           R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+          R"(<pageSetup fitToWidth="1" fitToHeight="0"/>)"
           "</worksheet>";
 }
 
