@@ -109,6 +109,15 @@ protected:
         return *sensors.back();
     }
 
+    // The window of a lone sensor, which opens by itself with the chooser.
+    DeviceWindow* open_lone_sensor(const QString& serial)
+    {
+        PtySensor& sensor = plug_sensor(serial);
+        start_chooser();
+        chooser->check_for_device_changes();
+        return window_for(sensor.slave_path());
+    }
+
     static QString item_for(const PtySensor& sensor, const QString& serial)
     {
         return sensor.slave_path().mid(5) + QStringLiteral(", Serial Number: ") + serial;

@@ -26,10 +26,7 @@ protected:
         sensor_settings = store.get();
         ASSERT_TRUE(store->write(sensor_key(QString(), QStringLiteral("E1")),
                                  {QStringLiteral("Oven <2>"), 1.5, std::nullopt, 21.0, std::nullopt}));
-        PtySensor& sensor = plug_sensor(QStringLiteral("E1"));
-        start_chooser();
-        chooser->check_for_device_changes();
-        window = window_for(sensor.slave_path());
+        window = open_lone_sensor(QStringLiteral("E1"));
         ASSERT_NE(window, nullptr);
     }
 

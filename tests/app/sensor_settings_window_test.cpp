@@ -32,15 +32,6 @@ protected:
         ASSERT_TRUE(store->write(sensor_key(QString(), serial), values));
     }
 
-    // The window of a lone sensor, which opens by itself.
-    DeviceWindow* open_lone_sensor(const QString& serial)
-    {
-        PtySensor& sensor = plug_sensor(serial);
-        start_chooser();
-        chooser->check_for_device_changes();
-        return window_for(sensor.slave_path());
-    }
-
     void reading_after(DeviceWindow* window, double seconds, const QString& text)
     {
         clock.advance_us(static_cast<std::int64_t>(seconds * 1e6));

@@ -41,7 +41,8 @@ protected:
 TEST_F(SessionEndTest, ACommitDataRequestFlushesAndEndsNothingAndTheQuitThatMayFollowAsksNothing)
 {
     // A journal of the same store whose first flush is done and second is an hour away.
-    auto other = journals->start(JournalHeader{clock.now_us(), QStringLiteral("E2"), QStringLiteral("p"), {}}, QString());
+    auto other =
+        journals->start(JournalHeader{clock.now_us(), QStringLiteral("E2"), QStringLiteral("p"), {}}, QString());
     ASSERT_TRUE(wait_until([&] { return other->sync_count() == 1; }));
     other->append(RecordedRow(clock.now_us(), 0.0, 20.0));
     ModalResponder no_box([](QWidget* modal) { modal->close(); });

@@ -26,8 +26,9 @@ inline std::optional<ReadJournal> read_journal_bytes(const QByteArray& bytes, st
     };
     ReadJournal journal;
     std::optional<JournalSummary> summary =
-        read_journal(read, {[&](const RecordedRow& row) { journal.rows.push_back(row); },
-                            [&](const RecordedAlarm& alarm) { journal.alarms.push_back(alarm); }});
+        read_journal(read,
+                     {[&](const RecordedRow& row) { journal.rows.push_back(row); },
+                      [&](const RecordedAlarm& alarm) { journal.alarms.push_back(alarm); }});
     if (!summary)
         return std::nullopt;
     journal.summary = std::move(*summary);

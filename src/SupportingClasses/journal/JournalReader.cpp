@@ -98,8 +98,7 @@ bool read_since_start(RecordCursor& payload, std::int64_t start_us, std::int64_t
 {
     std::uint64_t clock_step = 0;
     since_start_us = time_us - start_us;
-    return payload.varint(clock_step)
-        && !__builtin_sub_overflow(since_start_us, unzigzag(clock_step), &since_start_us);
+    return payload.varint(clock_step) && !__builtin_sub_overflow(since_start_us, unzigzag(clock_step), &since_start_us);
 }
 
 // Takes one record into the summary; false when its contents are impossible

@@ -27,7 +27,7 @@ struct JournalSummary {
     std::uint64_t row_count = 0;       // readable rows
     std::uint64_t recorded_count = 0;  // rows the recording had: readable and lost
     std::optional<RecordedRow> last_row;
-    std::uint64_t alarm_count = 0;  // readable alarm starts and ends
+    std::uint64_t alarm_count = 0;         // readable alarm starts and ends
     std::uint64_t saved_count = 0;         // the first rows a save holds
     std::int64_t saved_until_us = 0;       // the time of the last of them
     std::optional<QString> write_failure;  // why writing stopped, when it did

@@ -121,8 +121,9 @@ JournalRecording JournalStore::read_recording(const OrphanedJournal& journal)
     JournalRecording recording;
     recording.rows.reserve(journal.summary.row_count);
     recording.alarms.reserve(journal.summary.alarm_count);
-    read_through(*journal.file, {[&](const RecordedRow& row) { recording.rows.push_back(row); },
-                                 [&](const RecordedAlarm& alarm) { recording.alarms.push_back(alarm); }});
+    read_through(*journal.file,
+                 {[&](const RecordedRow& row) { recording.rows.push_back(row); },
+                  [&](const RecordedAlarm& alarm) { recording.alarms.push_back(alarm); }});
     return recording;
 }
 

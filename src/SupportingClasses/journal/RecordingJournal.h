@@ -10,9 +10,10 @@ class JournalFile;
 class JournalSyncer;
 
 // The journal of one running recording: its rows, its alarms, its latest
-// note and sensor name and calibration, and its saves, on disk as they are recorded, flushed by the syncer. Once a write
-// or a flush fails it writes no more but a record saying so, as soon as it
-// can; the recording goes on in memory.
+// note, sensor name and calibration, and its saves, on disk as they are
+// recorded, flushed by the syncer. Once a write or a flush fails it writes
+// no more but a record saying so, as soon as it can; the recording goes on
+// in memory.
 class RecordingJournal {
 public:
     RecordingJournal(std::shared_ptr<JournalFile> file, JournalSyncer& syncer, std::int64_t start_us);
