@@ -114,7 +114,7 @@ void LiveDisplay::update_temperature_display(const QString& temperature_c)
     if (latest_reading_ == shown_reading_ && latest_reading_unit_index_ == shown_reading_unit_index_
         && temperature_display_->text() == shown_text_)
         return;
-    frame_.request();
+    frame_.request_riding_along();
 }
 
 void LiveDisplay::show_latest_reading()
