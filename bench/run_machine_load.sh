@@ -12,6 +12,9 @@
 # Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20] [cases]
 # where cases, if given, is a space-separated subset of the load cases below
 # (start-up runs may then be 0).
+# The sensors send a drifting temperature whose last digit moves on nearly
+# every line, as a real sensor's does; CALDRIX_SENSOR_READINGS=constant makes
+# them send "23.00" on every line instead (what repeated readings cost).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-bench"
@@ -20,6 +23,12 @@ ROUNDS="${2:-2}"
 STARTUP_RUNS="${3:-20}"
 CASES="${4:-idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix idle_publishing_caldrix}"
 WARM_UP=5
+READINGS="${CALDRIX_SENSOR_READINGS:-changing}"
+case "$READINGS" in
+  changing) READINGS_OPTION=() ;;
+  constant) READINGS_OPTION=(--constant-reading) ;;
+  *) echo "CALDRIX_SENSOR_READINGS is changing or constant" >&2; exit 2 ;;
+esac
 
 # shellcheck source=../scripts/common.sh
 source "$ROOT/scripts/common.sh"
@@ -62,7 +71,7 @@ for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep
 # subshell, so the sensor is on the list cleanup ends.
 start_sensor() {
   local out="$WORK/sensor.$RANDOM"
-  "$EMULATOR" "${@:2}" >"$out" &
+  "$EMULATOR" "${@:2}" "${READINGS_OPTION[@]}" >"$out" &
   PIDS+=($!)
   until [ -s "$out" ]; do sleep 0.05; done
   printf -v "$1" '%s' "$(head -1 "$out")"
@@ -113,6 +122,7 @@ measure() {
     'BEGIN { printf "%s %.4f\n", n, 100 * t / hz / (w / 1e9) }' | tee -a "$WORK/load"
 }
 
+echo "sensors' readings: $READINGS"
 for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS (${SECONDS_WINDOW} s windows)"
   measure idle_caldrix "$CALDRIX"

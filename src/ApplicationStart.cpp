@@ -104,7 +104,7 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
 UserSettingsAndDesktop::UserSettingsAndDesktop()
     : settings_(open_sensor_settings(sensor_settings_path()))
     , sensor_settings_(std::make_unique<SensorSettingsStore>(*settings_, std::cerr))
-    , notifier_(std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus()))
+    , notifier_(std::make_unique<DesktopNotifier>([] { return QDBusConnection::sessionBus(); }))
 {
 }
 

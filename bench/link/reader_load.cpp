@@ -137,7 +137,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
-    std::printf("%d s per case; full line rate %.0f lines/s\n", seconds, full_line_rate);
+    std::printf("%d s per case; full line rate %.0f lines/s, readings changing on nearly every line\n", seconds,
+                full_line_rate);
     std::printf("%-10s %14s %10s %14s %18s\n", "sensor", "reader CPU %", "texts/s", "owner calls/s",
                 "most unread bytes");
     const struct {

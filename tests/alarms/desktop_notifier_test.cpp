@@ -30,6 +30,23 @@ TEST_F(DesktopNotifierTest, AReadingAboveTheLimitSendsExactlyOneNotification)
     EXPECT_EQ(session.service.received[0].body, QStringLiteral("31.00 \u00b0C is above the limit of 30.00 \u00b0C."));
 }
 
+TEST_F(DesktopNotifierTest, ABusConnectedAtTheFirstNotificationIsConnectedOnceAndUsed)
+{
+    ASSERT_TRUE(session.offer_service());
+    int connections = 0;
+    DesktopNotifier notifier([&] {
+        ++connections;
+        return session.bus;
+    });
+    EXPECT_EQ(connections, 0);
+    notifier.notify({QStringLiteral("one"), QStringLiteral("b")}, false);
+    notifier.notify({QStringLiteral("two"), QStringLiteral("b")}, true);
+    EXPECT_EQ(connections, 1);
+    ASSERT_TRUE(session.everything_sent_has_arrived());
+    ASSERT_EQ(session.service.received.size(), 2u);
+    EXPECT_EQ(session.service.received[1].summary, QStringLiteral("two"));
+}
+
 TEST_F(DesktopNotifierTest, WithoutAServiceTheAlarmIsStillTold)
 {
     DesktopNotifier notifier(session.bus);

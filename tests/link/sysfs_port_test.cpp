@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSerialPortInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,10 +51,24 @@ public:
 
     void acm_tty(const QString& name, const QString& usb_device, int minor = 0)
     {
-        tty(name,
-            usb_device + QStringLiteral("/") + usb_device.section(QLatin1Char('/'), -1) + QStringLiteral(":1.0/tty/")
-                + name,
-            minor);
+        tty(name, acm_tty_folder(name, usb_device), minor);
+    }
+    static QString acm_tty_folder(const QString& name, const QString& usb_device)
+    {
+        return usb_device + QStringLiteral("/") + usb_device.section(QLatin1Char('/'), -1) + QStringLiteral(":1.0/tty/")
+            + name;
+    }
+
+    // The kernel made the tty anew elsewhere under the same name: a new class
+    // entry, put in place while the old one is still there, as a rename does.
+    void move_tty(const QString& name, const QString& tty_folder)
+    {
+        write(tty_folder + QStringLiteral("/dev"), QByteArray("166:0\n"));
+        const QString entry = root() + QStringLiteral("/class/tty/") + name;
+        EXPECT_TRUE(QFile::link(QStringLiteral("../../") + tty_folder, entry + QStringLiteral(".new")));
+        EXPECT_EQ(::rename(QFile::encodeName(entry + QStringLiteral(".new")).constData(),
+                           QFile::encodeName(entry).constData()),
+                  0);
     }
 
 private:
@@ -177,6 +192,23 @@ TEST(SysfsPorts, WhereUdevRunsAPortIsListedOnceUdevHasHandledIt)
     sysfs.udev_record(QStringLiteral("166:0"));
     EXPECT_EQ(devices_of(sensor_ports_in(sysfs)),
               (QStringList{QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyACM1")}));
+}
+
+// The facility remembers which ttys lie outside any USB bus between listings.
+TEST(SysfsPorts, ATtyMadeAnewUnderAUsbDeviceIsListedAtTheNextListing)
+{
+    FakeSysfs sysfs;
+    sysfs.tty(QStringLiteral("ttyACM0"), QStringLiteral("devices/virtual/tty/ttyACM0"));
+    const SysfsPortFacility facility(sysfs.root().toStdString(), sysfs.udev_data().toStdString(), 0x0483, 0x5740);
+    EXPECT_TRUE(facility.list_ports().empty());
+    EXPECT_TRUE(facility.list_ports().empty());
+
+    sysfs.move_tty(
+        QStringLiteral("ttyACM0"),
+        FakeSysfs::acm_tty_folder(QStringLiteral("ttyACM0"),
+                                  sysfs.usb_device(QStringLiteral("1-1"), QStringLiteral("0483"),
+                                                   QStringLiteral("5740"), QByteArray("S"), QByteArray("P"))));
+    EXPECT_EQ(devices_of(listed(facility.list_ports())), QStringList{QStringLiteral("/dev/ttyACM0")});
 }
 
 TEST(SysfsPorts, DescriptorTextsAsUdevStoresThemAndQtShowsThem)

@@ -57,3 +57,26 @@ TEST(FramePacer, TheEventLoopRunsADueFrameOnceAndATickedOneNotAgain)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     EXPECT_EQ(runs, 2);
 }
+
+// A caller woken often anyway: once a frame has passed since the last work,
+// the due work runs when this wake's events are done, once, not a frame later.
+TEST(FramePacer, RidingAlongRunsTheDueWorkInTheSameWakeOnceAFrameHasPassed)
+{
+    std::int64_t now_ms = 1000;
+    int runs = 0;
+    FramePacer pacer([&runs] { ++runs; }, [&now_ms] { return now_ms; });
+    pacer.request_riding_along();
+    pacer.tick();
+    ASSERT_EQ(runs, 1);
+
+    now_ms += FramePacer::frame_ms - 1;
+    pacer.request_riding_along();
+    EXPECT_TRUE(pacer.pending()) << "within a frame of the last work it waits";
+    now_ms += 1;
+    pacer.request_riding_along();
+    pacer.request_riding_along();
+    EXPECT_EQ(runs, 1) << "never in the middle of the caller's changes";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(pacer.pending());
+}

@@ -63,6 +63,26 @@ TEST(DisplayFitTest, TextTooWideEvenAtTheSmallestSizeKeepsBothEnds)
     EXPECT_LE(width_at(fitted.text, fitted.point_size), display_panel_width);
 }
 
+// A remembered fit is the fit of that text at that font and width, never one
+// made for another font or width.
+TEST(DisplayFitTest, RememberedFitsFollowTheFontAndTheWidth)
+{
+    const QString reading = QStringLiteral("-1000.00 \u00b0C");
+    QFont smaller = form_font();
+    smaller.setPointSize(20);
+    DisplayFits fits;
+    for (const auto& [font, width] : {std::pair(form_font(), display_panel_width), std::pair(form_font(), 120),
+                                      std::pair(smaller, 120), std::pair(form_font(), display_panel_width)}) {
+        SCOPED_TRACE(width);
+        for (int again = 0; again < 2; ++again) {
+            const FittedDisplayText remembered = fits.fit(reading, font, width);
+            const FittedDisplayText measured = fit_display_text(reading, font, width);
+            EXPECT_EQ(remembered.text, measured.text);
+            EXPECT_EQ(remembered.point_size, measured.point_size);
+        }
+    }
+}
+
 TEST(DisplayFitTest, PanelWidensAboutItsCentre)
 {
     const QRect form(220, 10, 201, 101);

@@ -9,6 +9,11 @@ DesktopNotifier::DesktopNotifier(const QDBusConnection& bus)
 {
 }
 
+DesktopNotifier::DesktopNotifier(std::function<QDBusConnection()> connect_bus)
+    : connect_bus_(std::move(connect_bus))
+{
+}
+
 void DesktopNotifier::notify(const NotificationText& text, bool urgent)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -17,5 +22,7 @@ void DesktopNotifier::notify(const NotificationText& text, bool urgent)
     const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(urgent ? 2 : 1)}};
     call << QStringLiteral("Caldrix") << 0u << QStringLiteral("org.caldrix.Caldrix") << text.summary << text.body
          << QStringList() << hints << -1;
-    bus_.asyncCall(call);
+    if (!bus_)
+        bus_ = connect_bus_();
+    bus_->asyncCall(call);
 }

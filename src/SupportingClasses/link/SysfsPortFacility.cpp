@@ -130,21 +130,31 @@ std::vector<PortDictionary> SysfsPortFacility::list_ports() const
     DIR* listing = ::opendir(class_folder.c_str());
     if (!listing)
         throw port_listing_error("cannot read " + class_folder);
-    std::vector<std::string> names;
+    std::vector<ClassEntry> entries;
     while (const dirent* entry = ::readdir(listing)) {
         if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
+            entries.emplace_back(entry->d_name, entry->d_ino);
     }
     ::closedir(listing);
-    std::sort(names.begin(), names.end());
+    std::sort(entries.begin(), entries.end());
 
+    std::set<ClassEntry> outside_usb;
     std::vector<PortDictionary> ports;
-    for (const std::string& name : names) {
+    for (const ClassEntry& entry : entries) {
+        const std::string& name = entry.first;
+        if (outside_usb_.count(entry) != 0) {
+            outside_usb.insert(entry);
+            continue;
+        }
         // Virtual terminals and consoles live outside any bus; only a tty
         // under a USB host controller can have a USB parent.
         const std::optional<std::string> target = link_target(class_folder + "/" + name);
-        if (!target || target->find("/usb") == std::string::npos)
+        if (!target)
             continue;
+        if (target->find("/usb") == std::string::npos) {
+            outside_usb.insert(entry);
+            continue;
+        }
         const std::string tty_folder = without_dot_dots(class_folder + "/" + *target);
         const std::optional<std::string> usb = usb_device_folder(tty_folder, root_);
         if (!usb)
@@ -169,6 +179,7 @@ std::vector<PortDictionary> SysfsPortFacility::list_ports() const
         port.hwid = hardware_id(port.device, port.vid, port.pid, port.serial_number);
         ports.push_back(std::move(port));
     }
+    outside_usb_ = std::move(outside_usb);
     return ports;
 }
 

@@ -3,7 +3,10 @@
 #include "PortFacility.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 // The serial ports of USB devices with one vendor and product id, read
 // straight from sysfs (Linux). A full listing through Qt asks libudev about
@@ -15,6 +18,9 @@
 // keeps a database, a port is listed only once udev has handled it (as with
 // Qt, which takes the ids from that database), so a sensor is never offered
 // before its device node has its permissions.
+// The chooser lists every 2 s while idle, and each system call costs, so a
+// tty found outside any USB bus is not looked at again while its class entry
+// stays: sysfs gives a new entry (a new inode number) to a tty made anew.
 class SysfsPortFacility final : public SerialPortFacility {
 public:
     SysfsPortFacility(std::string sysfs_root, std::string udev_data_folder, int vid, int pid);
@@ -23,10 +29,14 @@ public:
 private:
     bool handled_by_udev(const std::string& tty_folder) const;
 
+    using ClassEntry = std::pair<std::string, ino_t>;  // name and inode number
+
     std::string root_;
     std::string udev_data_;
     int vid_;
     int pid_;
+    // What the listing before found outside any USB bus (the listing is const to its callers).
+    mutable std::set<ClassEntry> outside_usb_;
 };
 
 // Where the ports come from on the running system: sysfs on Linux, Qt's list elsewhere.

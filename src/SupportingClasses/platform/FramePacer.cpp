@@ -1,7 +1,20 @@
 #include "FramePacer.h"
 
-FramePacer::FramePacer(std::function<void()> frame_work)
+#include <chrono>
+
+namespace {
+
+std::int64_t steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+FramePacer::FramePacer(std::function<void()> frame_work, std::function<std::int64_t()> now_ms)
     : frame_work_(std::move(frame_work))
+    , now_ms_(now_ms ? std::move(now_ms) : steady_ms)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(frame_ms);
@@ -16,11 +29,25 @@ void FramePacer::request()
     timer_.start();
 }
 
+void FramePacer::request_riding_along()
+{
+    if (!pending_ || !last_work_ms_ || now_ms_() - *last_work_ms_ < frame_ms) {
+        request();
+        return;
+    }
+    // A zero timer runs once the events of this wake are done, so the work
+    // sees every change this wake brings.
+    if (timer_.interval() != 0)
+        timer_.start(0);
+}
+
 void FramePacer::tick()
 {
     if (!pending_)
         return;
     timer_.stop();
+    timer_.setInterval(frame_ms);
     pending_ = false;
+    last_work_ms_ = now_ms_();
     frame_work_();
 }

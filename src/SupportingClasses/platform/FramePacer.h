@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QTimer>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 // Folds any number of changes into one piece of work per screen frame: the
 // first change starts a one-frame single-shot timer, and later ones ride along
@@ -11,18 +13,26 @@ class FramePacer {
 public:
     static constexpr int frame_ms = 16;
 
-    explicit FramePacer(std::function<void()> frame_work);
+    // now_ms: a monotonic clock in milliseconds (a steady clock unless a test gives one).
+    explicit FramePacer(std::function<void()> frame_work, std::function<std::int64_t()> now_ms = {});
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
     // The work is due at the next frame.
     void request();
+    // As request(), for a caller that is woken often anyway (a sensor's
+    // batches come every 10 ms at the full line rate): once a frame has
+    // passed since the last work, the due work runs as soon as the event
+    // loop is free in this same wake, sparing the timer's own wake-up.
+    void request_riding_along();
     bool pending() const { return pending_; }
     // Does the due work now, if any; the frame timer is then not needed.
     void tick();
 
 private:
     std::function<void()> frame_work_;
+    std::function<std::int64_t()> now_ms_;
     QTimer timer_;
     bool pending_ = false;
+    std::optional<std::int64_t> last_work_ms_;
 };

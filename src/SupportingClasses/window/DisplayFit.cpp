@@ -36,3 +36,16 @@ FittedDisplayText fit_display_text(const QString& text, const QFont& form_font, 
     const QFontMetrics smallest(in_point_size(form_font, smallest_display_point_size));
     return {smallest.elidedText(text, Qt::ElideMiddle, available_width), smallest_display_point_size};
 }
+
+FittedDisplayText DisplayFits::fit(const QString& text, const QFont& form_font, int available_width)
+{
+    if (form_font != font_ || available_width != available_width_ || fits_.size() >= most_remembered) {
+        fits_.clear();
+        font_ = form_font;
+        available_width_ = available_width;
+    }
+    const auto known = fits_.constFind(text);
+    if (known != fits_.constEnd())
+        return *known;
+    return *fits_.insert(text, fit_display_text(text, form_font, available_width));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QRect>
 #include <QString>
 
@@ -20,3 +21,16 @@ struct FittedDisplayText {
 
 constexpr int smallest_display_point_size = 10;
 FittedDisplayText fit_display_text(const QString& text, const QFont& form_font, int available_width);
+
+// The same fits, remembered: a live reading moves among a few hundred texts,
+// and measuring one lays the text out at every size tried, once a frame.
+class DisplayFits {
+public:
+    FittedDisplayText fit(const QString& text, const QFont& form_font, int available_width);
+
+private:
+    static constexpr int most_remembered = 1024;
+    QFont font_;
+    int available_width_ = -1;
+    QHash<QString, FittedDisplayText> fits_;
+};

@@ -1,6 +1,5 @@
 #include "LiveDisplay.h"
 
-#include "DisplayFit.h"
 #include "FormScale.h"
 #include "MeasurementText.h"
 #include "OpenFailure.h"
@@ -115,7 +114,7 @@ void LiveDisplay::update_temperature_display(const QString& temperature_c)
     if (latest_reading_ == shown_reading_ && latest_reading_unit_index_ == shown_reading_unit_index_
         && temperature_display_->text() == shown_text_)
         return;
-    frame_.request();
+    frame_.request_riding_along();
 }
 
 void LiveDisplay::show_latest_reading()
@@ -128,8 +127,7 @@ void LiveDisplay::show_latest_reading()
 
 void LiveDisplay::show_fitted(const QString& text)
 {
-    const FittedDisplayText fitted =
-        fit_display_text(text, display_form_font_, temperature_display_->contentsRect().width());
+    const FittedDisplayText fitted = fits_.fit(text, display_form_font_, temperature_display_->contentsRect().width());
     if (temperature_display_->font().pointSize() != fitted.point_size) {
         QFont font = display_form_font_;
         font.setPointSize(fitted.point_size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayFit.h"
 #include "FramePacer.h"
 #include "Platform.h"
 #include "ReadingSink.h"
@@ -64,6 +65,7 @@ private:
     QPalette display_palette_;  // the display's own colours, outside an alarm
     bool sensor_away_ = false;
     QFont display_form_font_;  // the display's own font, before any shrinking to fit
+    DisplayFits fits_;
 
     // The latest reading not yet shown, and the unit chosen when it came.
     QString latest_reading_;
