@@ -7,6 +7,7 @@
 #include "LoadDeviceWindow.h"
 #include "MeasurementText.h"
 #include "OpenFailure.h"
+#include "PublishedAlarms.h"
 #include "SensorSettingsDialog.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     if (platform.publishing && serial_number && !serial_number->isEmpty()) {
         publishing_ = std::make_unique<PublishingSink>(*platform.publishing, platform.clock, *serial_number);
         readings_.add_sink(*publishing_);
+        publish_alarms(alarms_, *publishing_);
     }
     apply_sensor_settings();
     device_window->installEventFilter(this);

@@ -2,6 +2,7 @@
 #include "Broker.h"
 #include "LoadMainWindow.h"
 #include "PublishingService.h"
+#include "SensorSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -36,14 +38,16 @@ protected:
         service.reset();
     }
 
-    std::vector<QJsonObject> readings() const
+    std::vector<QJsonObject> payloads(const QString& topic) const
     {
         std::vector<QJsonObject> found;
         for (const Message& message : subscriber->messages())
-            if (message.topic == QStringLiteral("caldrix/S1/reading"))
+            if (message.topic == topic)
                 found.push_back(QJsonDocument::fromJson(message.payload).object());
         return found;
     }
+
+    std::vector<QJsonObject> readings() const { return payloads(QStringLiteral("caldrix/S1/reading")); }
 
     bool status_is(const QByteArray& payload) const
     {
@@ -51,6 +55,17 @@ protected:
             const std::optional<Message> status = subscriber->latest(QStringLiteral("caldrix/S1/status"));
             return status && status->payload == payload;
         });
+    }
+
+    // The window of sensor S1, which opens by itself, with a subscriber to everything published.
+    DeviceWindow* open_subscribed_window()
+    {
+        subscriber = std::make_unique<Subscriber>(broker.port(), QStringLiteral("caldrix/#"));
+        EXPECT_TRUE(wait_until([&] { return subscriber->subscribed(); }));
+        PtySensor& sensor = plug_sensor(QStringLiteral("S1"));
+        start_chooser();
+        chooser->check_for_device_changes();
+        return window_for(sensor.slave_path());
     }
 
     QTemporaryDir broker_folder;
@@ -62,13 +77,9 @@ protected:
 
 TEST_F(PublishingWindowTest, a_windows_readings_reach_the_broker_and_its_sensor_comes_and_goes)
 {
-    subscriber = std::make_unique<Subscriber>(broker.port(), QStringLiteral("caldrix/#"));
-    ASSERT_TRUE(wait_until([&] { return subscriber->subscribed(); }));
-    PtySensor& sensor = plug_sensor(QStringLiteral("S1"));
-    start_chooser();
-    chooser->check_for_device_changes();
-    DeviceWindow* window = window_for(sensor.slave_path());
+    DeviceWindow* window = open_subscribed_window();
     ASSERT_NE(window, nullptr);
+    PtySensor& sensor = *sensors.front();
 
     // Readings 0.2 s apart at "100ms": each is published, without recording.
     const std::vector<double> sent = {20.5, 21.0, -3.25};
@@ -106,6 +117,49 @@ TEST_F(PublishingWindowTest, a_windows_readings_reach_the_broker_and_its_sensor_
     sensor.hang_up();
     ports.unplug(sensor.slave_path());
     EXPECT_TRUE(status_is("disconnected"));
+}
+
+TEST_F(PublishingWindowTest, an_alarm_is_in_the_readings_while_it_lasts_and_one_event_tells_its_start_and_end)
+{
+    QTemporaryDir config;
+    const std::unique_ptr<QSettings> settings_file =
+        open_sensor_settings(config.filePath(QStringLiteral("caldrix.conf")));
+    std::ostringstream warnings;
+    SensorSettingsStore store(*settings_file, warnings);
+    ASSERT_TRUE(store.write(sensor_key(QString(), QStringLiteral("S1")),
+                            {QStringLiteral("Bath"), std::nullopt, std::nullopt, 30.0, std::nullopt}));
+    sensor_settings = &store;
+    DeviceWindow* window = open_subscribed_window();
+    ASSERT_NE(window, nullptr);
+
+    // Back inside the limit by its hysteresis (0.2 °C) only at 29.5.
+    const std::vector<std::pair<QString, QJsonValue>> steps = {{QStringLiteral("29.0"), QJsonValue::Null},
+                                                               {QStringLiteral("31.0"), QStringLiteral("high")},
+                                                               {QStringLiteral("29.9"), QStringLiteral("high")},
+                                                               {QStringLiteral("29.5"), QJsonValue::Null}};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        clock.advance_us(200'000);
+        window->update_gui_with_latest_data(steps[i].first, clock.monotonic_us());
+        ASSERT_TRUE(wait_until([&] { return readings().size() == i + 1; }));
+    }
+    const std::vector<QJsonObject> published = readings();
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(published[i][QStringLiteral("alarm")], steps[i].second) << steps[i].first.toStdString();
+
+    // Each event went out before the reading that caused it.
+    const std::vector<QJsonObject> events = payloads(QStringLiteral("caldrix/S1/event"));
+    ASSERT_EQ(events.size(), 2u);
+    const std::vector<std::tuple<QString, double, std::size_t>> expected = {{QStringLiteral("alarm_started"), 31.0, 1},
+                                                                            {QStringLiteral("alarm_ended"), 29.5, 3}};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const auto& [change, celsius, reading] = expected[i];
+        EXPECT_EQ(events[i][QStringLiteral("event")].toString(), change);
+        EXPECT_EQ(events[i][QStringLiteral("alarm")].toString(), QStringLiteral("high"));
+        EXPECT_EQ(events[i][QStringLiteral("celsius")].toDouble(), celsius);
+        EXPECT_EQ(events[i][QStringLiteral("name")].toString(), QStringLiteral("Bath"));
+        EXPECT_EQ(events[i][QStringLiteral("serial")].toString(), QStringLiteral("S1"));
+        EXPECT_EQ(events[i][QStringLiteral("t_ms")], published[reading][QStringLiteral("t_ms")]);
+    }
 }
 
 }  // namespace
