@@ -4,15 +4,29 @@
 #include "PublishingService.h"
 #include "SensorSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <csignal>
 #include <sstream>
 #include <tuple>
 
 namespace {
+
+const QString sensor_status = QStringLiteral("caldrix/S1/status");
+
+// Waits until the latest message on topic is payload.
+bool reads(const Subscriber& subscriber, const QString& topic, const QByteArray& payload)
+{
+    return wait_until([&] {
+        const std::optional<Message> latest = subscriber.latest(topic);
+        return latest && latest->payload == payload;
+    });
+}
 
 // A window on a pty sensor, the program's publisher and a real broker.
 class PublishingWindowTest : public AppFixture {
@@ -49,13 +63,7 @@ protected:
 
     std::vector<QJsonObject> readings() const { return payloads(QStringLiteral("caldrix/S1/reading")); }
 
-    bool status_is(const QByteArray& payload) const
-    {
-        return wait_until([&] {
-            const std::optional<Message> status = subscriber->latest(QStringLiteral("caldrix/S1/status"));
-            return status && status->payload == payload;
-        });
-    }
+    bool status_is(const QByteArray& payload) const { return reads(*subscriber, sensor_status, payload); }
 
     // The window of sensor S1, which opens by itself, with a subscriber to everything published.
     DeviceWindow* open_subscribed_window()
@@ -119,6 +127,16 @@ TEST_F(PublishingWindowTest, a_windows_readings_reach_the_broker_and_its_sensor_
     EXPECT_TRUE(status_is("disconnected"));
 }
 
+TEST_F(PublishingWindowTest, a_closed_windows_sensor_reads_disconnected)
+{
+    DeviceWindow* window = open_subscribed_window();
+    ASSERT_NE(window, nullptr);
+    window->update_gui_with_latest_data(QStringLiteral("21.0"), clock.monotonic_us());
+    ASSERT_TRUE(status_is("connected"));
+    window->device_window->close();
+    EXPECT_TRUE(status_is("disconnected"));
+}
+
 TEST_F(PublishingWindowTest, an_alarm_is_in_the_readings_while_it_lasts_and_one_event_tells_its_start_and_end)
 {
     QTemporaryDir config;
@@ -160,6 +178,85 @@ TEST_F(PublishingWindowTest, an_alarm_is_in_the_readings_while_it_lasts_and_one_
         EXPECT_EQ(events[i][QStringLiteral("serial")].toString(), QStringLiteral("S1"));
         EXPECT_EQ(events[i][QStringLiteral("t_ms")], published[reading][QStringLiteral("t_ms")]);
     }
+}
+
+// The program as its entry runs it, in a process of its own with a home of
+// its own, publishing one sensor; ended as a desktop ends it (SIGTERM).
+class ProgramEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        broker.start();
+        subscriber = std::make_unique<Subscriber>(broker.port(), QStringLiteral("caldrix/#"));
+        ASSERT_TRUE(wait_until([&] { return subscriber->subscribed(); }));
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("config/caldrix")));
+        QFile config(home.filePath(QStringLiteral("config/caldrix/caldrix.conf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(
+            QStringLiteral("[mqtt]\nenabled=true\nhost=127.0.0.1\nport=%1\nclient_id=bench-9\ninterval=100ms\n")
+                .arg(broker.port())
+                .toUtf8());
+        config.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // no desktop's bus, no keyring
+        child.setProcessEnvironment(environment);
+        child.setProgram(QStringLiteral(CALDRIX_PUBLISHING_CHILD));
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start();
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(reads(*subscriber, sensor_status, "connected"));
+        ASSERT_TRUE(reads(*subscriber, client_status, "online"));
+    }
+
+    void TearDown() override
+    {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+    }
+
+    void end_child()
+    {
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGTERM), 0);
+        ASSERT_TRUE(child.waitForFinished(30'000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+    }
+
+    const QString client_status = QStringLiteral("caldrix/client/bench-9/status");
+    QTemporaryDir broker_folder;
+    Broker broker{broker_folder.path()};
+    std::unique_ptr<Subscriber> subscriber;
+    QTemporaryDir home;
+    QProcess child;
+};
+
+TEST_F(ProgramEndTest, says_every_sensor_disconnected_then_itself_offline)
+{
+    end_child();
+    EXPECT_TRUE(reads(*subscriber, sensor_status, "disconnected"));
+    ASSERT_TRUE(reads(*subscriber, client_status, "offline"));
+    std::vector<QByteArray> statuses;
+    for (const Message& message : subscriber->messages())
+        if (message.topic == sensor_status || message.topic == client_status)
+            statuses.push_back(message.payload);
+    EXPECT_EQ(statuses[statuses.size() - 2], "disconnected");
+    // Its own goodbye: it left cleanly, so the broker had no Last Will to publish.
+    EXPECT_TRUE(wait_until([&] { return broker.log().contains(QStringLiteral("Client bench-9 disconnected.")); }))
+        << broker.log().toStdString();
+    EXPECT_FALSE(broker.log().contains(QStringLiteral("Client bench-9 closed its connection.")));
+}
+
+TEST_F(ProgramEndTest, a_broker_that_does_not_answer_does_not_hold_the_end_up)
+{
+    broker.freeze();
+    end_child();
 }
 
 }  // namespace
