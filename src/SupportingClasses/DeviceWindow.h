@@ -2,6 +2,7 @@
 
 #include "AlarmLimitLines.h"
 #include "AlarmWatch.h"
+#include "AlarmZones.h"
 #include "DevicePlatform.h"
 #include "DevicePlot.h"
 #include "LiveDisplay.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<PublishingSink> publishing_;
     SensorLink link_;
     DevicePlot plot_;
+    AlarmZones alarm_zones_;
 
 public:
     // Views of the rooms' state under the window's own names.
