@@ -88,6 +88,8 @@ public:
 
     // Every reading of this window's sensor, and the link's losses and returns.
     ReadingStream& readings() { return readings_; }
+    // The name its sensor settings give the sensor, if any.
+    const std::optional<QString>& sensor_name() const { return sensor_settings_.name; }
     // Reading the recording's plot: navigation, menu, clock time.
     DevicePlot& plot() { return plot_; }
 
