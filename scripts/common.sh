@@ -14,7 +14,8 @@ RUN_PACKAGES=(
 # What the test run needs on top: test frameworks, an X server for
 # screenshots, a real spreadsheet program for round trips, clang for fuzzing,
 # a D-Bus daemon for a private session bus, a real MQTT broker and openssl
-# for its test certificates.
+# for its test certificates, a real keyring (gnome-keyring's secret service,
+# which QtKeychain reaches through libsecret).
 TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth
@@ -25,6 +26,7 @@ TEST_PACKAGES=(
   clang-format git
   dbus-daemon
   mosquitto mosquitto-clients openssl
+  gnome-keyring libsecret-1-0
 )
 
 as_root() {

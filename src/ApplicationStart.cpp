@@ -98,7 +98,11 @@ int run_caldrix(int argc, char** argv, const std::function<void(ChooseDevice&)>&
     ChooseDevice chooser(app.get(), platform);
     if (before_loop)
         before_loop(chooser);
-    return run_chooser(chooser, journals);
+    const int status = run_chooser(chooser, journals);
+    // The windows are closed: the broker hears of every sensor and of the program going.
+    if (publishing)
+        publishing->say_goodbye();
+    return status;
 }
 
 UserSettingsAndDesktop::UserSettingsAndDesktop()

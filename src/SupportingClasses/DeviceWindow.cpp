@@ -7,6 +7,7 @@
 #include "LoadDeviceWindow.h"
 #include "MeasurementText.h"
 #include "OpenFailure.h"
+#include "PublishedAlarms.h"
 #include "SensorSettingsDialog.h"
 
 #include <QAction>
@@ -49,6 +50,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , link_(platform.clock, readings_)
     , plot_(graph, *recording_.recording_functions(), *temperature_unit_selection, platform.settings,
             [this] { recording_.export_csv(); })
+    , alarm_zones_(graph, *recording_.recording_functions(), recording_.active())
     , serial_instance(link_.serial_instance)
     , listen_thread(link_.listen_thread)
     , link_state_label(display_.link_state_label())
@@ -64,9 +66,12 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     connect(plot_.menu().menu().addAction(QStringLiteral("Sensor Settings\u2026")), &QAction::triggered, this,
             &DeviceWindow::sensor_settings_button_pressed);
     connect(temperature_unit_selection, &QComboBox::currentTextChanged, this, [this] { show_limit_lines(); });
+    connect(&alarms_, &AlarmWatch::alarm_changed_signal, &alarm_zones_, &AlarmZones::alarm_changed);
+    connect(plot_.menu().clock_time_axis, &QAction::toggled, &alarm_zones_, &AlarmZones::place);
     if (platform.publishing && serial_number && !serial_number->isEmpty()) {
         publishing_ = std::make_unique<PublishingSink>(*platform.publishing, platform.clock, *serial_number);
         readings_.add_sink(*publishing_);
+        publish_alarms(alarms_, *publishing_);
     }
     apply_sensor_settings();
     device_window->installEventFilter(this);

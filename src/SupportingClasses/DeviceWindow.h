@@ -2,6 +2,7 @@
 
 #include "AlarmLimitLines.h"
 #include "AlarmWatch.h"
+#include "AlarmZones.h"
 #include "DevicePlatform.h"
 #include "DevicePlot.h"
 #include "LiveDisplay.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<PublishingSink> publishing_;
     SensorLink link_;
     DevicePlot plot_;
+    AlarmZones alarm_zones_;
 
 public:
     // Views of the rooms' state under the window's own names.
@@ -86,6 +88,8 @@ public:
 
     // Every reading of this window's sensor, and the link's losses and returns.
     ReadingStream& readings() { return readings_; }
+    // The name its sensor settings give the sensor, if any.
+    const std::optional<QString>& sensor_name() const { return sensor_settings_.name; }
     // Reading the recording's plot: navigation, menu, clock time.
     DevicePlot& plot() { return plot_; }
 

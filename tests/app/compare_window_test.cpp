@@ -6,6 +6,7 @@
 #include "PlotMenu.h"
 #include "PlotNavigation.h"
 #include "RecordingFunctions.h"
+#include "SensorSettings.h"
 #include "StretchCurve.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <qwt_plot.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
+#include <sstream>
 
 namespace {
 
@@ -25,6 +27,13 @@ class CompareWindowTest : public AppFixture {
 protected:
     void SetUp() override
     {
+        // C2 has a name; the others are as before names came.
+        settings_file = open_sensor_settings(config.filePath(QStringLiteral("caldrix.conf")));
+        store = std::make_unique<SensorSettingsStore>(*settings_file, warnings);
+        ASSERT_TRUE(
+            store->write(sensor_key(QString(), QStringLiteral("C2")),
+                         {QStringLiteral("Fridge <2>"), std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+        sensor_settings = store.get();
         for (const QString& serial : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")})
             plug_sensor(serial);
         start_chooser();
@@ -35,9 +44,11 @@ protected:
 
     DeviceWindow* open_window(const QString& serial)
     {
+        // A named sensor's item ends in its name.
         for (const auto& sensor : sensors)
-            if (chooser->devices_combo_box->findText(item_for(*sensor, serial)) > 0) {
-                pick(item_for(*sensor, serial));
+            if (const int index = chooser->devices_combo_box->findText(item_for(*sensor, serial), Qt::MatchStartsWith);
+                index > 0) {
+                pick(chooser->devices_combo_box->itemText(index));
                 return window_for(sensor->slave_path());
             }
         ADD_FAILURE() << "no sensor " << serial.toStdString();
@@ -80,6 +91,11 @@ protected:
         return texts.join(QStringLiteral(" | "));
     }
 
+    QTemporaryDir config;
+    std::ostringstream warnings;
+    std::unique_ptr<QSettings> settings_file;
+    std::unique_ptr<SensorSettingsStore> store;
+
     static std::vector<QColor> colours(const CompareSensors& compare)
     {
         std::vector<QColor> shown;
@@ -101,7 +117,7 @@ TEST_F(CompareWindowTest, OneCurvePerWindowFromItsRecordingOnTheClockAxis)
     CompareSensors* compare = open_compare();
     ASSERT_NE(compare, nullptr);
     EXPECT_TRUE(compare->isVisible());
-    EXPECT_EQ(legend(*compare), QStringLiteral("C1 | C2 | C3 (no recording)"));
+    EXPECT_EQ(legend(*compare), QStringLiteral("C1 | Fridge <2> \u2014 C2 | C3 (no recording)"));
     EXPECT_EQ(colours(*compare), (std::vector<QColor>{compare_colour(0), compare_colour(1), compare_colour(2)}));
 
     const std::vector<const StretchCurve*> curves = compare->curves();
@@ -141,7 +157,7 @@ TEST_F(CompareWindowTest, WindowsClosingAndOpeningTakeTheirCurvesAlong)
     ASSERT_NE(compare, nullptr);
     window_of(QStringLiteral("C1"))->device_window->close();
     compare->frame().tick();
-    EXPECT_EQ(legend(*compare), QStringLiteral("C2 (no recording) | C3 (no recording)"));
+    EXPECT_EQ(legend(*compare), QStringLiteral("Fridge <2> \u2014 C2 (no recording) | C3 (no recording)"));
     EXPECT_EQ(colours(*compare), (std::vector<QColor>{compare_colour(1), compare_colour(2)}));
 
     // The closed window goes; the compare window holds nothing of it.
@@ -154,7 +170,7 @@ TEST_F(CompareWindowTest, WindowsClosingAndOpeningTakeTheirCurvesAlong)
     reopened->begin_recording_button->click();
     readings({reopened}, 2);
     compare->frame().tick();
-    EXPECT_EQ(legend(*compare), QStringLiteral("C2 (no recording) | C3 (no recording) | C1"));
+    EXPECT_EQ(legend(*compare), QStringLiteral("Fridge <2> \u2014 C2 (no recording) | C3 (no recording) | C1"));
     EXPECT_EQ(colours(*compare).back(), compare_colour(0));
     EXPECT_EQ(compare->curves().back()->dataSize(), 2u);
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <qwt_plot.h>
 #include <qwt_plot_marker.h>
+#include <qwt_plot_zoneitem.h>
 #include <sstream>
 
 namespace {
@@ -51,6 +52,15 @@ protected:
             if (item->isVisible() && item->title().text() == QStringLiteral("HIGH"))
                 return static_cast<QwtPlotMarker*>(item)->yValue();
         return std::nullopt;
+    }
+
+    // The plot's shaded alarms: each zone's title and its interval on the time axis.
+    static std::vector<std::pair<QString, QwtInterval>> alarm_zones(DeviceWindow* window)
+    {
+        std::vector<std::pair<QString, QwtInterval>> zones;
+        for (QwtPlotItem* item : window->graph->itemList(QwtPlotItem::Rtti_PlotZone))
+            zones.emplace_back(item->title().text(), static_cast<QwtPlotZoneItem*>(item)->interval());
+        return zones;
     }
 
     static bool in_alarm_colour(DeviceWindow* window)
@@ -159,6 +169,33 @@ TEST_F(SensorSettingsWindowTest, TheSettingsDialogKeepsAndAppliesWhatIsAccepted)
     EXPECT_EQ(high_limit_line(window), 212.0);
     window->temperature_unit_selection->setCurrentIndex(0);
     EXPECT_EQ(high_limit_line(window), 100.0);
+}
+
+TEST_F(SensorSettingsWindowTest, AnAlarmDuringARecordingIsShadedFromItsStartToItsEndOnThePlotsTimeAxis)
+{
+    keep(QStringLiteral("Z1"), {std::nullopt, std::nullopt, std::nullopt, 30.0, std::nullopt});
+    DeviceWindow* window = open_lone_sensor(QStringLiteral("Z1"));
+    ASSERT_NE(window, nullptr);
+    // Without a recording the plot shows none.
+    reading_after(window, 1.0, QStringLiteral("31.0"));
+    reading_after(window, 1.0, QStringLiteral("20.0"));
+    EXPECT_TRUE(alarm_zones(window).empty());
+
+    window->recording_interval_combo->setCurrentText(QStringLiteral("100ms"));
+    window->begin_recording_button->click();
+    ASSERT_TRUE(window->record_active);
+    const double start_ms = static_cast<double>(clock.now_us()) / 1000;
+    for (const char* text : {"29.0", "31.0", "31.5"})
+        reading_after(window, 1.0, QString::fromLatin1(text));
+    // Lasting: from its start to the newest row.
+    using Zones = std::vector<std::pair<QString, QwtInterval>>;
+    EXPECT_EQ(alarm_zones(window), (Zones{{QStringLiteral("HIGH"), QwtInterval(2.0, 3.0)}}));
+    reading_after(window, 1.0, QStringLiteral("29.5"));
+    reading_after(window, 1.0, QStringLiteral("29.0"));
+    EXPECT_EQ(alarm_zones(window), (Zones{{QStringLiteral("HIGH"), QwtInterval(2.0, 4.0)}}));
+
+    window->plot().set_clock_time(true);
+    EXPECT_EQ(alarm_zones(window), (Zones{{QStringLiteral("HIGH"), QwtInterval(start_ms + 2000, start_ms + 4000)}}));
 }
 
 // Alarms reach the desktop through the session bus the program is given.

@@ -1,14 +1,29 @@
 #include "CompareLegend.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
-TEST(CompareLegend, ASensorIsNamedByItsSerialNumberElseItsPort)
+TEST(CompareLegend, ASensorGoesByItsSerialNumberElseItsPortAfterItsNameWhenItHasOne)
 {
-    EXPECT_EQ(sensor_label(QStringLiteral("SN-0042"), QStringLiteral("/dev/ttyACM0")), QStringLiteral("SN-0042"));
-    EXPECT_EQ(sensor_label(std::nullopt, QStringLiteral("/dev/ttyACM0")), QStringLiteral("/dev/ttyACM0"));
-    EXPECT_EQ(sensor_label(QString(), QStringLiteral("COM3")), QStringLiteral("COM3"));
+    struct Case {
+        std::optional<QString> name;
+        std::optional<QString> serial_number;
+        QString port_name;
+        QString label;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, QStringLiteral("SN-0042"), QStringLiteral("/dev/ttyACM0"), QStringLiteral("SN-0042")},
+        {std::nullopt, std::nullopt, QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyACM0")},
+        {std::nullopt, QString(), QStringLiteral("COM3"), QStringLiteral("COM3")},
+        {QString(), QStringLiteral("SN-0042"), QStringLiteral("/dev/ttyACM0"), QStringLiteral("SN-0042")},
+        {QStringLiteral("Fridge 2"), QStringLiteral("SN-0042"), QStringLiteral("/dev/ttyACM0"),
+         QStringLiteral("Fridge 2 \u2014 SN-0042")},
+        {QStringLiteral("Bad <b>"), std::nullopt, QStringLiteral("COM3"), QStringLiteral("Bad <b> \u2014 COM3")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sensor_label(c.name, c.serial_number, c.port_name), c.label) << c.label.toStdString();
 }
 
 TEST(CompareLegend, AnEntryWithoutRowsSaysSo)

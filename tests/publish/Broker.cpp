@@ -84,6 +84,12 @@ Broker::~Broker()
         stop(SIGKILL);
 }
 
+QString Broker::log() const
+{
+    QFile file(folder_ + QStringLiteral("/mosquitto.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 void Broker::start()
 {
     process_.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -30,6 +30,8 @@ public:
     // Stops it reading anything more (SIGSTOP); stop() ends it from there.
     void freeze();
     int port() const { return port_; }
+    // What it has logged so far (notices and up): who connected, who left and how.
+    QString log() const;
 
 private:
     QString folder_;

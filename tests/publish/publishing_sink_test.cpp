@@ -69,7 +69,7 @@ TEST_F(PublishingSinkTest, the_published_time_follows_the_wall_clock_and_a_gap_s
         unreachable_broker(QStringLiteral("100ms")), folder.path(), [] { return std::chrono::steady_clock::now(); },
         errors);
     PublishingSink sink(service, clock, QStringLiteral("A"));
-    sink.set_alarm(Alarm::High);
+    sink.alarm_changed(AlarmChange::Started, Alarm::High, start_ms, 5);
     sink.reading_arrived(QStringLiteral("5"), clock.monotonic_us());
     clock.advance_us(10'000'000);  // the sensor was away
     sink.link_lost();
@@ -82,6 +82,31 @@ TEST_F(PublishingSinkTest, the_published_time_follows_the_wall_clock_and_a_gap_s
     const std::int64_t back_ms = start_ms + 3'610'000;
     EXPECT_EQ(published_ms(outbox), (std::vector<std::int64_t>{start_ms, back_ms + 100, back_ms + 200, back_ms + 300}));
     EXPECT_EQ(outbox.reading(2)->alarm, Alarm::High);
+}
+
+TEST_F(PublishingSinkTest, readings_carry_the_latest_alarm_still_lasting)
+{
+    PublishingService service(
+        unreachable_broker(QStringLiteral("100ms")), folder.path(), [] { return std::chrono::steady_clock::now(); },
+        errors);
+    PublishingSink sink(service, clock, QStringLiteral("A"));
+    // Limits set low above high: one reading can be beyond both.
+    const std::vector<std::pair<std::optional<std::pair<AlarmChange, Alarm>>, Alarm>> steps = {
+        {std::nullopt, Alarm::None},
+        {std::pair{AlarmChange::Started, Alarm::High}, Alarm::High},
+        {std::pair{AlarmChange::Started, Alarm::Low}, Alarm::Low},
+        {std::pair{AlarmChange::Ended, Alarm::Low}, Alarm::High},
+        {std::pair{AlarmChange::Ended, Alarm::High}, Alarm::None},
+    };
+    for (const auto& [change, expected] : steps) {
+        clock.advance_us(100'001);
+        if (change)
+            sink.alarm_changed(change->first, change->second, clock.now_us() / 1000, 5);
+        sink.reading_arrived(QStringLiteral("5"), clock.monotonic_us());
+    }
+    const Outbox& outbox = *service.publisher()->outbox(QStringLiteral("A"));
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(outbox.reading(i + 1)->alarm, steps[i].second) << "reading " << i + 1;
 }
 
 TEST_F(PublishingSinkTest, a_password_file_others_can_read_is_refused_and_said_so)

@@ -1,10 +1,12 @@
 #include "CompareLegend.h"
 
-QString sensor_label(const std::optional<QString>& serial_number, const QString& port_name)
+QString sensor_label(const std::optional<QString>& name, const std::optional<QString>& serial_number,
+                     const QString& port_name)
 {
-    if (serial_number && !serial_number->isEmpty())
-        return *serial_number;
-    return port_name;
+    const QString identity = serial_number && !serial_number->isEmpty() ? *serial_number : port_name;
+    if (name && !name->isEmpty())
+        return *name + QStringLiteral(" \u2014 ") + identity;
+    return identity;
 }
 
 QString legend_text(const QString& label, std::size_t recorded_rows)

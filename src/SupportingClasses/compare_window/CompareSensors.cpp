@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <qwt_legend.h>
 #include <qwt_plot_grid.h>
+#include <qwt_text.h>
 
 CompareSensors::CompareSensors(QWidget* parent, OpenWindows open_windows)
     : QWidget(parent, Qt::Window)
@@ -93,14 +94,15 @@ void CompareSensors::add_trace(DeviceWindow* window)
 {
     auto trace = std::make_unique<Trace>();
     trace->window = window;
-    trace->label = sensor_label(window->serial_number, window->com_port);
+    trace->label = sensor_label(window->sensor_name(), window->serial_number, window->com_port);
     std::vector<std::size_t> taken;
     for (const auto& shown : traces_)
         taken.push_back(shown->colour_slot);
     trace->colour_slot = first_free_slot(taken);
     trace->curve = new StretchCurve;
     trace->curve->setPen(compare_colour(trace->colour_slot), 2);
-    trace->curve->setTitle(legend_text(trace->label, 0));
+    // A name or serial number is data, never markup.
+    trace->curve->setTitle(QwtText(legend_text(trace->label, 0), QwtText::PlainText));
     trace->curve->attach(ui.compare_plot);
     trace->source = std::make_unique<RecordingPlotSource>(*window->recording_functions, *ui.temperature_unit_selection,
                                                           trace->label);
@@ -161,7 +163,7 @@ bool CompareSensors::show_legend_texts()
     for (const auto& trace : traces_) {
         const QString text = legend_text(trace->label, trace->source->rows().size());
         if (trace->curve->title().text() != text) {
-            trace->curve->setTitle(text);
+            trace->curve->setTitle(QwtText(text, QwtText::PlainText));
             changed = true;
         }
     }

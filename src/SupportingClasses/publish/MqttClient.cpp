@@ -4,6 +4,7 @@
 #include "ReconnectBackoff.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mosquitto.h>
@@ -204,6 +205,39 @@ std::optional<int> MqttClient::publish(const QString& topic, const QByteArray& p
         return std::nullopt;
     session_->writing->setEnabled(mosquitto_want_write(session_->handle));
     return message_id;
+}
+
+void MqttClient::leave(const std::vector<std::pair<QString, QByteArray>>& retained, std::chrono::milliseconds bound)
+{
+    misc_timer_.stop();
+    retry_timer_.stop();
+    if (state_ != LinkState::Connected || !session_) {
+        session_.reset();
+        return;
+    }
+    mosquitto* handle = session_->handle;
+    std::vector<std::pair<QString, QByteArray>> goodbyes = retained;
+    goodbyes.emplace_back(connection_.status_topic, offline_payload());
+    std::vector<int> unacknowledged;
+    for (const auto& [topic, payload] : goodbyes) {
+        int message_id = 0;
+        if (mosquitto_publish_v5(handle, &message_id, topic.toUtf8().constData(), payload.size(), payload.constData(),
+                                 1, true, nullptr)
+            == MOSQ_ERR_SUCCESS)
+            unacknowledged.push_back(message_id);
+    }
+    // The event loop is over: libmosquitto's own loop waits on the socket.
+    const auto deadline = now_() + bound;
+    while (!unacknowledged.empty() && !link_ended_ && pending_refusal_.isEmpty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now_());
+        if (left.count() <= 0 || mosquitto_loop(handle, static_cast<int>(left.count()), 1) != MOSQ_ERR_SUCCESS)
+            break;
+        for (const int message_id : std::exchange(session_->acknowledged, {}))
+            unacknowledged.erase(std::remove(unacknowledged.begin(), unacknowledged.end(), message_id),
+                                 unacknowledged.end());
+    }
+    mosquitto_disconnect_v5(handle, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+    session_.reset();
 }
 
 void MqttClient::service()

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct mosquitto;
 
@@ -58,6 +60,12 @@ public:
 
     // The message's id, or nothing while not connected.
     std::optional<int> publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
+
+    // The program's goodbye: publishes these retained messages, then the
+    // status topic's "offline", waits until the broker has acknowledged them
+    // all or bound has passed, and disconnects cleanly. Nothing is sent and
+    // no attempt follows; while not connected the Last Will speaks for it.
+    void leave(const std::vector<std::pair<QString, QByteArray>>& retained, std::chrono::milliseconds bound);
 
     // Keep-alive and, when its pause is over, the next attempt. A timer calls
     // it; tests that move the clock by hand call it too.

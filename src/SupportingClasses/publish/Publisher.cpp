@@ -116,6 +116,17 @@ void Publisher::alarm_event(const PublishedAlarmEvent& event)
     client_.publish(event_topic(setup_.topic_prefix, event.serial), event_payload(event), 1, false);
 }
 
+void Publisher::say_goodbye(std::chrono::milliseconds bound)
+{
+    std::vector<std::pair<QString, QByteArray>> statuses;
+    for (auto& [serial, sensor] : sensors_)
+        if (sensor.connected.value_or(false)) {
+            sensor.connected = false;
+            statuses.emplace_back(sensor_status_topic(setup_.topic_prefix, serial), sensor_status_payload(false));
+        }
+    client_.leave(statuses, bound);
+}
+
 void Publisher::announce(const QString& serial, Sensor& sensor)
 {
     if (setup_.home_assistant)

@@ -60,6 +60,12 @@ public:
     // arrival_us: callers skip converting the others.
     bool is_due(const QString& serial, std::int64_t arrival_us) const;
     void alarm_event(const PublishedAlarmEvent& event);
+    // The program ends: every sensor still connected reads "disconnected",
+    // the client "offline", and the link goes, all within bound (a broker
+    // that does not answer holds the end up no longer). Nothing is published
+    // after it.
+    void say_goodbye(std::chrono::milliseconds bound = goodbye_bound);
+    static constexpr std::chrono::milliseconds goodbye_bound{2000};
 
     // One line for the chooser: "connected", "connecting" or "refused:
     // <reason>", then how many readings wait and how many were dropped.

@@ -51,6 +51,12 @@ void PublishingService::make_publisher(std::optional<QString> password)
     emit state_changed_signal();
 }
 
+void PublishingService::say_goodbye()
+{
+    if (publisher_)
+        publisher_->say_goodbye();
+}
+
 QString PublishingService::state_line() const
 {
     if (publisher_)

@@ -24,6 +24,8 @@ public:
 
     // None until the password is known, and none after a refusal.
     Publisher* publisher() const { return publisher_.get(); }
+    // At the program's end, the publisher's goodbye (Publisher::say_goodbye).
+    void say_goodbye();
     // The chooser's line: the publisher's, or why there is none yet.
     QString state_line() const;
 

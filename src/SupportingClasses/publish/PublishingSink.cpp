@@ -4,6 +4,8 @@
 #include "Publisher.h"
 #include "PublishingService.h"
 
+#include <algorithm>
+
 PublishingSink::PublishingSink(PublishingService& service, const Clock& clock, QString serial)
     : service_(service)
     , wall_clock_(clock)
@@ -29,7 +31,18 @@ void PublishingSink::reading_arrived(const QString& measurement_text, std::int64
     if (!announced_)
         publisher->sensor_connected(serial_, name_);
     announced_ = true;
-    publisher->reading(serial_, name_, {*celsius, arrival_us, wall_clock_.wall_us_at(arrival_us), alarm_});
+    publisher->reading(
+        serial_, name_,
+        {*celsius, arrival_us, wall_clock_.wall_us_at(arrival_us), lasting_.empty() ? Alarm::None : lasting_.back()});
+}
+
+void PublishingSink::alarm_changed(AlarmChange change, Alarm alarm, std::int64_t t_ms, double celsius)
+{
+    lasting_.erase(std::remove(lasting_.begin(), lasting_.end(), alarm), lasting_.end());
+    if (change == AlarmChange::Started)
+        lasting_.push_back(alarm);
+    if (Publisher* publisher = service_.publisher())
+        publisher->alarm_event({serial_, name_, change, alarm, t_ms, celsius});
 }
 
 void PublishingSink::link_lost()

@@ -5,6 +5,7 @@
 #include "WallClockOffset.h"
 
 #include <QString>
+#include <vector>
 
 class Clock;
 class PublishingService;
@@ -21,10 +22,13 @@ public:
     PublishingSink(PublishingService& service, const Clock& clock, QString serial);
     ~PublishingSink() override;
 
-    // The name and the alarm state that go with the next readings; none and
-    // no alarm until the window's sensor settings say otherwise.
+    // The name that goes with the next readings and events; none until the
+    // window's sensor settings say otherwise.
     void set_name(const QString& name) { name_ = name; }
-    void set_alarm(Alarm alarm) { alarm_ = alarm; }
+    // A limit's alarm started or ended at t_ms (wall clock) on this reading:
+    // the event goes out at once, and the readings after it carry the
+    // latest alarm still lasting (none once all have ended).
+    void alarm_changed(AlarmChange change, Alarm alarm, std::int64_t t_ms, double celsius);
 
     void reading_arrived(const QString& measurement_text, std::int64_t arrival_us) override;
     void link_lost() override;
@@ -34,6 +38,6 @@ private:
     WallClockOffset wall_clock_;
     const QString serial_;
     QString name_;
-    Alarm alarm_ = Alarm::None;
-    bool announced_ = false;  // to the service's publisher, as connected
+    std::vector<Alarm> lasting_;  // in the order they started
+    bool announced_ = false;      // to the service's publisher, as connected
 };
