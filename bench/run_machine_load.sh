@@ -8,7 +8,9 @@
 # own start with a port list naming them). CuteCom is installed for the
 # comparison only (it is no dependency of Caldrix).
 # The publishing cases run the same program with the settings' [mqtt] group
-# on, against a mosquitto of their own on a free port.
+# on, against a mosquitto of their own on a free port. The idle peers are a
+# bare window and the same with an empty timer every 2000 ms (the floor of a
+# program that looks for sensors that often), and CuteCom.
 # Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20] [cases]
 # where cases, if given, is a space-separated subset of the load cases below
 # (start-up runs may then be 0).
@@ -21,7 +23,7 @@ BUILD="$ROOT/build-bench"
 SECONDS_WINDOW="${1:-60}"
 ROUNDS="${2:-2}"
 STARTUP_RUNS="${3:-20}"
-CASES="${4:-idle_caldrix idle_bare idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix idle_publishing_caldrix}"
+CASES="${4:-idle_caldrix idle_bare idle_bare_poll idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix idle_publishing_caldrix}"
 WARM_UP=5
 READINGS="${CALDRIX_SENSOR_READINGS:-changing}"
 case "$READINGS" in
@@ -127,6 +129,7 @@ for round in $(seq "$ROUNDS"); do
   echo "round $round of $ROUNDS (${SECONDS_WINDOW} s windows)"
   measure idle_caldrix "$CALDRIX"
   measure idle_bare "$BARE" --stay
+  measure idle_bare_poll "$BARE" --poll
   measure idle_cutecom cutecom
   measure sensor10_caldrix "$ON_PTYS" "$SLOW"
   measure full_caldrix "$ON_PTYS" "$FULL"
@@ -148,7 +151,8 @@ done
 [ "$STARTUP_RUNS" -gt 0 ] || exit 0
 
 # Start-up, alternating: to the first paint (bare window, the same loading
-# the program's libraries, and the program as its entry starts it, each
+# the program's libraries, the same again with the shared OpenGL context the
+# program's start must ask for, and the program as its entry starts it, each
 # printing the paint's wall-clock time), and to the
 # first window the X server maps (the same two and CuteCom).
 paint_us() {
@@ -160,6 +164,7 @@ paint_us() {
 for _ in $(seq "$STARTUP_RUNS"); do
   echo "paint_bare $(paint_us "$BARE")" >>"$WORK/startup"
   echo "paint_bare_linked $(paint_us "$BARE_LINKED")" >>"$WORK/startup"
+  echo "paint_bare_linked_gl $(paint_us "$BARE_LINKED" --shared-gl)" >>"$WORK/startup"
   echo "paint_caldrix $(paint_us "$FIRST_PAINT")" >>"$WORK/startup"
   echo "window_bare $("$FIRST_WINDOW" "$BARE" --stay 2>/dev/null)" >>"$WORK/startup"
   echo "window_caldrix $("$FIRST_WINDOW" "$CALDRIX" 2>/dev/null)" >>"$WORK/startup"
@@ -172,11 +177,11 @@ quartiles() {
 median_of() { grep "^$1 " "$WORK/startup" | sort -n -k2 | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] }'; }
 echo
 echo "Start-up, median of $STARTUP_RUNS alternating runs:"
-for name in paint_bare paint_bare_linked paint_caldrix window_bare window_caldrix window_cutecom; do
+for name in paint_bare paint_bare_linked paint_bare_linked_gl paint_caldrix window_bare window_caldrix window_cutecom; do
   echo "  $name: $(quartiles "$name")"
 done
-awk -v b="$(median_of paint_bare)" -v l="$(median_of paint_bare_linked)" -v c="$(median_of paint_caldrix)" \
+awk -v b="$(median_of paint_bare)" -v l="$(median_of paint_bare_linked)" -v g="$(median_of paint_bare_linked_gl)" -v c="$(median_of paint_caldrix)" \
   -v wb="$(median_of window_bare)" \
   -v wc="$(median_of window_caldrix)" -v cc="$(median_of window_cutecom)" 'BEGIN {
-  printf "  first paint Caldrix / bare: %.2f, bare with the libraries / bare: %.2f, Caldrix / bare with the libraries: %.2f\n", c / b, l / b, c / l
+  printf "  first paint Caldrix / bare: %.2f, bare with the libraries / bare: %.2f, Caldrix / bare with the libraries: %.2f, Caldrix / bare with the libraries and the shared OpenGL context: %.2f\n", c / b, l / b, c / l, c / g
   printf "  first window Caldrix / bare: %.2f, CuteCom / bare: %.2f, Caldrix / CuteCom: %.2f\n", wc / wb, cc / wb, wc / cc }'
