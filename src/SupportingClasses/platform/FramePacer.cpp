@@ -1,10 +1,10 @@
 #include "FramePacer.h"
 
-FramePacer::FramePacer(std::function<void()> frame_work)
+FramePacer::FramePacer(std::function<void()> frame_work, int interval_ms)
     : frame_work_(std::move(frame_work))
 {
     timer_.setSingleShot(true);
-    timer_.setInterval(frame_ms);
+    timer_.setInterval(interval_ms);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
 }
 

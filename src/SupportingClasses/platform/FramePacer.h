@@ -11,7 +11,9 @@ class FramePacer {
 public:
     static constexpr int frame_ms = 16;
 
-    explicit FramePacer(std::function<void()> frame_work);
+    // A slower pace than a frame (interval_ms) suits work whose changes come
+    // from many sources at once and need not be seen on the very frame.
+    explicit FramePacer(std::function<void()> frame_work, int interval_ms = frame_ms);
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
