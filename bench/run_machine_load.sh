@@ -23,7 +23,7 @@ BUILD="$ROOT/build-bench"
 SECONDS_WINDOW="${1:-60}"
 ROUNDS="${2:-2}"
 STARTUP_RUNS="${3:-20}"
-CASES="${4:-idle_caldrix idle_bare idle_bare_poll idle_cutecom sensor10_caldrix full_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix idle_publishing_caldrix}"
+CASES="${4:-idle_caldrix idle_bare idle_bare_poll idle_cutecom sensor10_caldrix full_caldrix full_alarms_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix five_recording_alarms_caldrix five_everything_caldrix idle_publishing_caldrix}"
 WARM_UP=5
 READINGS="${CALDRIX_SENSOR_READINGS:-changing}"
 case "$READINGS" in
@@ -95,8 +95,22 @@ PUBLISHING_CONFIG="$WORK/config-publishing"
 mkdir -p "$PUBLISHING_CONFIG/caldrix"
 printf '[mqtt]\nenabled=true\nhost=127.0.0.1\nport=%s\ninterval=100ms\n' "$BROKER_PORT" \
   >"$PUBLISHING_CONFIG/caldrix/caldrix.conf"
+# Alarm limits that readings around 23 °C never cross, for every sensor the
+# runs below name (caldrix_on_ptys numbers them by their place in its arguments).
+alarm_limits() {
+  printf '[sensors]\n'
+  for i in $(seq 8); do printf 'PTY%s\\alarm_low_c=5\nPTY%s\\alarm_high_c=40\n' "$i" "$i"; done
+}
+ALARMS_CONFIG="$WORK/config-alarms"
+mkdir -p "$ALARMS_CONFIG/caldrix"
+alarm_limits >"$ALARMS_CONFIG/caldrix/caldrix.conf"
+EVERYTHING_CONFIG="$WORK/config-everything"
+mkdir -p "$EVERYTHING_CONFIG/caldrix"
+{ cat "$PUBLISHING_CONFIG/caldrix/caldrix.conf"; alarm_limits; } >"$EVERYTHING_CONFIG/caldrix/caldrix.conf"
 # env runs the program in its own process, so measure watches the program itself.
 PUBLISHING=(env XDG_CONFIG_HOME="$PUBLISHING_CONFIG")
+ALARMS=(env XDG_CONFIG_HOME="$ALARMS_CONFIG")
+EVERYTHING=(env XDG_CONFIG_HOME="$EVERYTHING_CONFIG")
 
 HZ=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks (fields 14 and 15; the name in
@@ -109,7 +123,9 @@ measure() {
   local name=$1
   shift
   [[ " $CASES " == *" $name "* ]] || return 0
-  "$@" >/dev/null 2>&1 &
+  # A data folder of its own: the journals a killed run leaves would open
+  # the recovery dialog over the next run's windows.
+  XDG_DATA_HOME="$(mktemp -d -p "$WORK")" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$WARM_UP"
   local ticks0 wall0 ticks1 wall1
@@ -133,9 +149,12 @@ for round in $(seq "$ROUNDS"); do
   measure idle_cutecom cutecom
   measure sensor10_caldrix "$ON_PTYS" "$SLOW"
   measure full_caldrix "$ON_PTYS" "$FULL"
+  measure full_alarms_caldrix "${ALARMS[@]}" "$ON_PTYS" "$FULL"
   measure five_recording_caldrix "$ON_PTYS" --record "${FIVE[@]}"
   measure five_recording_compare_caldrix "$ON_PTYS" --record --compare "${FIVE[@]}"
   measure five_publishing_caldrix "${PUBLISHING[@]}" "$ON_PTYS" --record "${FIVE[@]}"
+  measure five_recording_alarms_caldrix "${ALARMS[@]}" "$ON_PTYS" --record "${FIVE[@]}"
+  measure five_everything_caldrix "${EVERYTHING[@]}" "$ON_PTYS" --record --compare "${FIVE[@]}"
   measure idle_publishing_caldrix "${PUBLISHING[@]}" "$CALDRIX"
 done
 

@@ -3,14 +3,17 @@
 #include "Recordings.h"
 #include "RowLookup.h"
 #include "StretchCurve.h"
+#include "WaitUntil.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <qwt_date_scale_draw.h>
 #include <qwt_picker.h>
 #include <qwt_plot.h>
+#include <qwt_plot_textlabel.h>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
@@ -278,6 +281,31 @@ TEST_F(PlotNavigationTest, ReadoutMarkersAndFiguresOfTheVisibleRange)
 
     navigation.recordings_cleared();
     EXPECT_EQ(navigation.marker_text(), QString());
+}
+
+// Rows that come faster than the figures' pace get their text on the plot
+// a little later; what the figures say is always of every row.
+TEST_F(PlotNavigationTest, FiguresWhileFollowingCatchUpWithRowsThatCameFast)
+{
+    const auto figures_of_all = [&] {
+        return statistics_text(
+            range_statistics(source.rows(), source.caught_up_pyramid(), -1e300, 1e300, TemperatureUnit::Celsius),
+            TemperatureUnit::Celsius);
+    };
+    const auto text_on_plot = [&] {
+        QStringList texts;
+        for (QwtPlotItem* item : plot.itemList(QwtPlotItem::Rtti_PlotTextLabel))
+            if (item->isVisible())
+                texts << static_cast<QwtPlotTextLabel*>(item)->text().text();
+        return texts;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        source.add_row(source.rows().back().seconds_since_start() + 0.1, 40.0 + i);
+        navigation.rows_changed();
+    }
+    EXPECT_TRUE(navigation.statistics_text().endsWith(QStringLiteral("36003 rows")));
+    EXPECT_EQ(navigation.statistics_text(), figures_of_all());
+    EXPECT_TRUE(wait_until([&] { return text_on_plot().contains(figures_of_all()); }));
 }
 
 TEST_F(PlotNavigationTest, ClockTimeAxisKeepsTheZoomedTime)

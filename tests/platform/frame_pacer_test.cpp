@@ -64,7 +64,7 @@ TEST(FramePacer, RidingAlongRunsTheDueWorkInTheSameWakeOnceAFrameHasPassed)
 {
     std::int64_t now_ms = 1000;
     int runs = 0;
-    FramePacer pacer([&runs] { ++runs; }, [&now_ms] { return now_ms; });
+    FramePacer pacer([&runs] { ++runs; }, FramePacer::frame_ms, [&now_ms] { return now_ms; });
     pacer.request_riding_along();
     pacer.tick();
     ASSERT_EQ(runs, 1);

@@ -1,3 +1,4 @@
+#include "LocalOffsets.h"
 #include "Payloads.h"
 #include "ReconnectBackoff.h"
 
@@ -60,6 +61,10 @@ TEST(ReadingPayload, time_is_local_with_its_offset)
     qputenv("TZ", "America/New_York");
     ::tzset();
     EXPECT_EQ(iso_time_with_offset(1'615'000'000'123), QStringLiteral("2021-03-05T22:06:40.123-05:00"));
+    // A publisher keeps its offsets; they still follow the clocks going forward.
+    LocalOffsets kept;
+    EXPECT_EQ(iso_time_with_offset(1'615'705'199'999, kept), QStringLiteral("2021-03-14T01:59:59.999-05:00"));
+    EXPECT_EQ(iso_time_with_offset(1'615'705'200'000, kept), QStringLiteral("2021-03-14T03:00:00.000-04:00"));
     if (saved.isNull())
         qunsetenv("TZ");
     else

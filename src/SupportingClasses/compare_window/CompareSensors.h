@@ -71,5 +71,9 @@ private:
     // Goes before the plot, whose items it deletes, and before the traces'
     // sources; it reads no recording as it goes, so the windows may go first.
     std::unique_ptr<PlotNavigation> navigation_;
-    FramePacer frame_{[this] { draw(); }};
+    // Every open recording's rows wake this window: five at "100ms" bring
+    // fifty a second. Drawing at most every 100 ms still shows each
+    // recording's newest row, at most one row late, for a fifth of the work.
+    static constexpr int draw_pace_ms = 100;
+    FramePacer frame_{[this] { draw(); }, draw_pace_ms};
 };

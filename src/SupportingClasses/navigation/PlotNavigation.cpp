@@ -101,6 +101,14 @@ PlotNavigation::PlotNavigation(QwtPlot* plot)
     });
 
     readout_ = new ReadoutPicker(canvas, [this](const QPoint& position) { return readout_at(position); });
+    // Rows that stop coming still get their figures shown.
+    statistics_due_.setSingleShot(true);
+    connect(&statistics_due_, &QTimer::timeout, this, [this] {
+        if (!statistics_stale_)
+            return;
+        show_statistics();
+        plot_->replot();
+    });
     markers_.set_color(plot->palette().color(QPalette::Highlight));
     canvas->installEventFilter(this);
 }
@@ -200,6 +208,12 @@ std::pair<double, double> PlotNavigation::visible_seconds(const PlotSource& sour
 void PlotNavigation::rows_changed()
 {
     if (following_) {
+        if (statistics_shown_.isValid() && !statistics_shown_.hasExpired(statistics_pace_ms)) {
+            statistics_stale_ = true;
+            if (!statistics_due_.isActive())
+                statistics_due_.start(static_cast<int>(statistics_pace_ms - statistics_shown_.elapsed()));
+            return;
+        }
         show_statistics();
         return;
     }
@@ -264,6 +278,14 @@ void PlotNavigation::draw_visible_curves()
 
 void PlotNavigation::show_statistics()
 {
+    show_text(statistics_, figures_text(), Qt::AlignBottom | Qt::AlignRight, plot_->palette());
+    statistics_stale_ = false;
+    statistics_due_.stop();
+    statistics_shown_.start();
+}
+
+QString PlotNavigation::figures_text() const
+{
     constexpr double everything = std::numeric_limits<double>::infinity();
     QStringList lines;
     for (const Curve& curve : curves_) {
@@ -276,7 +298,7 @@ void PlotNavigation::show_statistics()
         const QString name = source.name();
         lines << (name.isEmpty() ? QString() : name + QStringLiteral(": ")) + ::statistics_text(figures, source.unit());
     }
-    show_text(statistics_, lines.join(QLatin1Char('\n')), Qt::AlignBottom | Qt::AlignRight, plot_->palette());
+    return lines.join(QLatin1Char('\n'));
 }
 
 void PlotNavigation::show_marker_text()
@@ -337,6 +359,8 @@ QString PlotNavigation::status_text() const
 
 QString PlotNavigation::statistics_text() const
 {
+    if (statistics_stale_)
+        return figures_text();
     return statistics_->isVisible() ? statistics_->text().text() : QString();
 }
 

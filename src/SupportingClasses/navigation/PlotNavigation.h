@@ -4,10 +4,12 @@
 #include "RowMarkers.h"
 #include "TimeAxis.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
@@ -56,8 +58,9 @@ public:
     TimeAxisMapping time_axis(const PlotSource& source) const;
 
     // Rows were recorded (call at most once a screen frame). Updates the
-    // figures; while the user reads the plot, redraws it when a new row lies
-    // in view, without moving the view.
+    // figures, while following at most every statistics_pace_ms (the owner's
+    // replot draws them); while the user reads the plot, redraws it when a
+    // new row lies in view, without moving the view.
     void rows_changed();
     // Every recording was cleared: the markers go and the plot follows again.
     void recordings_cleared();
@@ -65,7 +68,8 @@ public:
     // The readout of the recorded row nearest a place on the canvas, as
     // "14:07:09 · 125.3 s · 23.45 °C"; empty without rows.
     QString readout_at(const QPoint& canvas_position) const;
-    // The texts on the plot; empty where none shows.
+    // The texts on the plot; empty where none shows. The figures are those
+    // of the rows recorded so far, even when the plot shows them a little later.
     QString status_text() const;
     QString statistics_text() const;
     QString marker_text() const;
@@ -89,6 +93,7 @@ private:
     void view_changed();
     void draw_visible_curves();
     void show_statistics();
+    QString figures_text() const;
     void show_marker_text();
     void set_marker(RowMarkers::Which which, const QPoint& canvas_position);
     std::optional<RowMarkers::Place> nearest_row_at(const QPoint& canvas_position) const;
@@ -110,4 +115,10 @@ private:
     QPointer<QwtPicker> marker_b_picker_;
     QPointer<ReadoutPicker> readout_;
     std::optional<QPoint> right_press_;
+    // Redrawing the figures' text on every new row while following costs
+    // more than the rest of the frame; a few times a second reads the same.
+    static constexpr int statistics_pace_ms = 250;
+    bool statistics_stale_ = false;
+    QElapsedTimer statistics_shown_;
+    QTimer statistics_due_;
 };

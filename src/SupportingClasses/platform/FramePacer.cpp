@@ -12,12 +12,13 @@ std::int64_t steady_ms()
 
 }  // namespace
 
-FramePacer::FramePacer(std::function<void()> frame_work, std::function<std::int64_t()> now_ms)
+FramePacer::FramePacer(std::function<void()> frame_work, int interval_ms, std::function<std::int64_t()> now_ms)
     : frame_work_(std::move(frame_work))
+    , interval_ms_(interval_ms)
     , now_ms_(now_ms ? std::move(now_ms) : steady_ms)
 {
     timer_.setSingleShot(true);
-    timer_.setInterval(frame_ms);
+    timer_.setInterval(interval_ms_);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
 }
 
@@ -31,7 +32,7 @@ void FramePacer::request()
 
 void FramePacer::request_riding_along()
 {
-    if (!pending_ || !last_work_ms_ || now_ms_() - *last_work_ms_ < frame_ms) {
+    if (!pending_ || !last_work_ms_ || now_ms_() - *last_work_ms_ < interval_ms_) {
         request();
         return;
     }
@@ -46,7 +47,7 @@ void FramePacer::tick()
     if (!pending_)
         return;
     timer_.stop();
-    timer_.setInterval(frame_ms);
+    timer_.setInterval(interval_ms_);
     pending_ = false;
     last_work_ms_ = now_ms_();
     frame_work_();

@@ -13,16 +13,19 @@ class FramePacer {
 public:
     static constexpr int frame_ms = 16;
 
+    // A slower pace than a frame (interval_ms) suits work whose changes come
+    // from many sources at once and need not be seen on the very frame.
     // now_ms: a monotonic clock in milliseconds (a steady clock unless a test gives one).
-    explicit FramePacer(std::function<void()> frame_work, std::function<std::int64_t()> now_ms = {});
+    explicit FramePacer(std::function<void()> frame_work, int interval_ms = frame_ms,
+                        std::function<std::int64_t()> now_ms = {});
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
     // The work is due at the next frame.
     void request();
     // As request(), for a caller that is woken often anyway (a sensor's
-    // batches come every 10 ms at the full line rate): once a frame has
-    // passed since the last work, the due work runs as soon as the event
+    // batches come every 10 ms at the full line rate): once a frame (the
+    // interval) has passed since the last work, the due work runs as soon as the event
     // loop is free in this same wake, sparing the timer's own wake-up.
     void request_riding_along();
     bool pending() const { return pending_; }
@@ -31,6 +34,7 @@ public:
 
 private:
     std::function<void()> frame_work_;
+    const int interval_ms_;
     std::function<std::int64_t()> now_ms_;
     QTimer timer_;
     bool pending_ = false;

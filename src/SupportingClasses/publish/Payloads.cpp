@@ -1,5 +1,7 @@
 #include "Payloads.h"
 
+#include "LocalOffsets.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,19 +83,31 @@ QString discovery_topic(const QString& prefix, const QString& serial)
         + QStringLiteral("/config");
 }
 
+QString iso_time_with_offset(std::int64_t t_ms, LocalOffsets& offsets)
+{
+    const std::int64_t seconds = t_ms / 1000 - (t_ms % 1000 < 0 ? 1 : 0);
+    return QDateTime::fromMSecsSinceEpoch(t_ms, Qt::OffsetFromUTC, offsets.at(seconds)).toString(Qt::ISODateWithMs);
+}
+
 QString iso_time_with_offset(std::int64_t t_ms)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(t_ms);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    LocalOffsets offsets;
+    return iso_time_with_offset(t_ms, offsets);
 }
 
 QByteArray reading_payload(const PublishedReading& reading)
+{
+    LocalOffsets offsets;
+    return reading_payload(reading, offsets);
+}
+
+QByteArray reading_payload(const PublishedReading& reading, LocalOffsets& offsets)
 {
     return compact({{QStringLiteral("v"), 1},
                     {QStringLiteral("serial"), reading.serial},
                     {QStringLiteral("name"), name_value(reading.name)},
                     {QStringLiteral("seq"), static_cast<qint64>(reading.seq)},
-                    {QStringLiteral("time"), iso_time_with_offset(reading.t_ms)},
+                    {QStringLiteral("time"), iso_time_with_offset(reading.t_ms, offsets)},
                     {QStringLiteral("t_ms"), static_cast<qint64>(reading.t_ms)},
                     {QStringLiteral("celsius"), reading.celsius},
                     {QStringLiteral("alarm"), alarm_value(reading.alarm)}});

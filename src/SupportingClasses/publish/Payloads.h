@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+class LocalOffsets;
+
 // What goes to the broker: topic names and JSON payloads. Every text in a
 // payload comes from a sensor or the user and is escaped by QJsonDocument.
 
@@ -42,9 +44,12 @@ QString event_topic(const QString& prefix, const QString& serial);
 QString client_status_topic(const QString& prefix, const QString& client_id);
 QString discovery_topic(const QString& prefix, const QString& serial);
 
-// The local time of t_ms in ISO 8601 with milliseconds and its UTC offset.
+// The local time of t_ms in ISO 8601 with milliseconds and its UTC offset;
+// a publisher keeps its offsets, so a reading costs no look at the zone file.
+QString iso_time_with_offset(std::int64_t t_ms, LocalOffsets& offsets);
 QString iso_time_with_offset(std::int64_t t_ms);
 
+QByteArray reading_payload(const PublishedReading& reading, LocalOffsets& offsets);
 QByteArray reading_payload(const PublishedReading& reading);
 QByteArray event_payload(const PublishedAlarmEvent& event);
 // Home Assistant's MQTT discovery config of one sensor's temperature.

@@ -149,7 +149,7 @@ void Publisher::send_waiting(const QString& serial, Sensor& sensor)
             return;
         const PublishedReading published{serial, outbox.name(), next->seq, next->t_ms, next->celsius, next->alarm};
         const std::optional<int> message_id =
-            client_.publish(reading_topic(setup_.topic_prefix, serial), reading_payload(published), 1, false);
+            client_.publish(reading_topic(setup_.topic_prefix, serial), reading_payload(published, offsets_), 1, false);
         if (!message_id)
             return;
         readings_in_flight_[*message_id] = {serial, next->seq};

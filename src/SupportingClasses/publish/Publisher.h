@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalSyncer.h"
+#include "LocalOffsets.h"
 #include "MqttClient.h"
 #include "Outbox.h"
 #include "Payloads.h"
@@ -101,4 +102,5 @@ private:
     MqttClient client_;
     std::map<QString, Sensor> sensors_;
     std::map<int, std::pair<QString, std::uint64_t>> readings_in_flight_;  // by message id
+    LocalOffsets offsets_;
 };

@@ -1,6 +1,7 @@
 #include "RecordingCsv.h"
 
 #include "DurableReplace.h"
+#include "LocalOffsets.h"
 #include "WorkbookError.h"
 #include "XlsxText.h"
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -18,32 +18,6 @@ namespace {
 constexpr std::size_t piece_bytes = 1 << 20;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view header = "Time,Time (ISO 8601),Seconds since start,Temperature,Unit,Serial Number,Note\r\n";
-
-// The local UTC offset, asked of the system once a quarter hour: zones change
-// their offset at quarter hours, and asking per row (the C library looks at
-// the zone file each time) would cost more than the rest of the text. A
-// quarter hour whose ends differ is asked second by second.
-class LocalOffsets {
-public:
-    int at(std::int64_t seconds)
-    {
-        constexpr std::int64_t quarter_hour = 900;
-        const std::int64_t quarter = seconds / quarter_hour - (seconds % quarter_hour < 0 ? 1 : 0);
-        if (quarter != quarter_) {
-            quarter_ = quarter;
-            offset_ = asked(quarter * quarter_hour);
-            uniform_ = asked(quarter * quarter_hour + quarter_hour - 1) == offset_;
-        }
-        return uniform_ ? offset_ : asked(seconds);
-    }
-
-private:
-    static int asked(std::int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc(); }
-
-    std::int64_t quarter_ = std::numeric_limits<std::int64_t>::min();
-    int offset_ = 0;
-    bool uniform_ = false;
-};
 
 // The workbook's time text and the ISO 8601 local time of one second, made
 // again only when the second changes.
