@@ -193,12 +193,16 @@ void run_compare_screenshot(ChooseDevice& chooser, std::size_t sensors, const QS
 }
 
 // The sensors' settings behind the screenshots of the first sensor's window
-// in alarm (its settings name it and set a high limit it crosses) and of its
-// Sensor Settings dialog.
+// in alarm while recording (its settings name it and set a high limit it
+// crosses) and of its Sensor Settings dialog.
 void run_alarm_screenshot_script(ChooseDevice& chooser, const QString& directory)
 {
     QTimer::singleShot(1000, &chooser, [&chooser] { chooser.devices_combo_box->setCurrentIndex(1); });
-    QTimer::singleShot(6000, &chooser, [&chooser, directory] {
+    // Recording, so the plot shades the alarm's time.
+    QTimer::singleShot(2000, &chooser, [&chooser] {
+        chooser.active_devices_dictionary_list.front().instance->begin_recording_button->click();
+    });
+    QTimer::singleShot(40000, &chooser, [&chooser, directory] {
         grab_screen(QDir(directory).filePath(QStringLiteral("window-in-alarm.png")));
         QTimer::singleShot(1000, &chooser, [&chooser, directory] {
             grab_screen(QDir(directory).filePath(QStringLiteral("sensor-settings.png")));
