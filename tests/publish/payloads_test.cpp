@@ -33,7 +33,9 @@ TEST(TopicLevel, keeps_plain_serials_and_encodes_whatever_could_change_the_topic
 TEST(ReadingPayload, carries_every_field_with_texts_escaped)
 {
     const QString name = QStringLiteral("Bench \"7\" \\ fridge\n°C\t</script>");
-    const QByteArray payload = reading_payload({QStringLiteral("S\"1"), name, 42, 1'615'000'000'123, -3.5, Alarm::Low});
+    LocalOffsets offsets;
+    const QByteArray payload =
+        reading_payload({QStringLiteral("S\"1"), name, 42, 1'615'000'000'123, -3.5, Alarm::Low}, offsets);
     QJsonParseError error{};
     const QJsonObject object = QJsonDocument::fromJson(payload, &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << payload.toStdString();
@@ -48,7 +50,8 @@ TEST(ReadingPayload, carries_every_field_with_texts_escaped)
     EXPECT_FALSE(payload.contains('\n'));
 
     const QJsonObject quiet =
-        QJsonDocument::fromJson(reading_payload({QStringLiteral("S"), QString(), 1, 0, 20.0, Alarm::None})).object();
+        QJsonDocument::fromJson(reading_payload({QStringLiteral("S"), QString(), 1, 0, 20.0, Alarm::None}, offsets))
+            .object();
     EXPECT_TRUE(quiet[QStringLiteral("alarm")].isNull());
 }
 

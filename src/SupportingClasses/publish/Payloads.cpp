@@ -95,12 +95,6 @@ QString iso_time_with_offset(std::int64_t t_ms)
     return iso_time_with_offset(t_ms, offsets);
 }
 
-QByteArray reading_payload(const PublishedReading& reading)
-{
-    LocalOffsets offsets;
-    return reading_payload(reading, offsets);
-}
-
 QByteArray reading_payload(const PublishedReading& reading, LocalOffsets& offsets)
 {
     return compact({{QStringLiteral("v"), 1},

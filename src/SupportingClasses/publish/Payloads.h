@@ -50,7 +50,6 @@ QString iso_time_with_offset(std::int64_t t_ms, LocalOffsets& offsets);
 QString iso_time_with_offset(std::int64_t t_ms);
 
 QByteArray reading_payload(const PublishedReading& reading, LocalOffsets& offsets);
-QByteArray reading_payload(const PublishedReading& reading);
 QByteArray event_payload(const PublishedAlarmEvent& event);
 // Home Assistant's MQTT discovery config of one sensor's temperature.
 QByteArray discovery_payload(const QString& prefix, const QString& client_id, const QString& serial,

@@ -7,6 +7,13 @@
 
 namespace {
 
+// A prefix with wildcards or empty levels would make topics no one can publish to.
+bool is_topic_prefix(const QString& text)
+{
+    return !text.isEmpty() && !text.startsWith(QLatin1Char('/')) && !text.endsWith(QLatin1Char('/'))
+        && !text.contains(QLatin1String("//")) && mosquitto_pub_topic_check(text.toUtf8().constData()) == 0;
+}
+
 class GroupReader {
 public:
     GroupReader(QSettings& settings, std::ostream& errors)
@@ -48,39 +55,16 @@ public:
             value = text;
     }
 
-    void topic_prefix(QString& value)
+    // A text the key's check accepts; anything else is complained of and the default kept.
+    template <typename Accepts> void checked(const char* key, QString& value, Accepts accepts, const char* wanted)
     {
-        const QString text = raw("topic_prefix");
+        const QString text = raw(key);
         if (text.isNull())
             return;
-        // A prefix with wildcards or empty levels would make topics no one can publish to.
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('/')) && !text.endsWith(QLatin1Char('/'))
-            && !text.contains(QLatin1String("//")) && mosquitto_pub_topic_check(text.toUtf8().constData()) == 0)
+        if (accepts(text))
             value = text;
         else
-            complain("topic_prefix", text, "topic levels without +, # or empty levels");
-    }
-
-    void client_id(QString& value)
-    {
-        const QString text = raw("client_id");
-        if (text.isNull())
-            return;
-        if (!text.isEmpty())
-            value = text;
-        else
-            complain("client_id", text, "a name");
-    }
-
-    void interval(QString& value)
-    {
-        const QString text = raw("interval");
-        if (text.isNull())
-            return;
-        if (recording_interval_us(text))
-            value = text;
-        else
-            complain("interval", text, "one of 100ms, 1s, 10s, 1m, 10m, 1h");
+            complain(key, text, wanted);
     }
 
     bool has(const char* key) const { return settings_.contains(QLatin1String(key)); }
@@ -127,9 +111,12 @@ PublishSettings read_publish_settings(const QString& config_path, const QString&
     group.text("key_file", settings.key_file);
     group.text("username", settings.username);
     group.text("password_file", settings.password_file);
-    group.client_id(settings.client_id);
-    group.topic_prefix(settings.topic_prefix);
-    group.interval(settings.interval);
+    group.checked(
+        "client_id", settings.client_id, [](const QString& text) { return !text.isEmpty(); }, "a name");
+    group.checked("topic_prefix", settings.topic_prefix, is_topic_prefix, "topic levels without +, # or empty levels");
+    group.checked(
+        "interval", settings.interval, [](const QString& text) { return recording_interval_us(text).has_value(); },
+        "one of 100ms, 1s, 10s, 1m, 10m, 1h");
     group.flag("home_assistant", settings.home_assistant);
     if (group.has("password"))
         errors << "caldrix: settings: mqtt/password ignored: a password is read from the keyring or from "
