@@ -109,8 +109,11 @@ ChooseDevice::ChooseDevice(QApplication* main_app, const ChooserPlatform& choose
 ChooseDevice::~ChooseDevice()
 {
     // The chooser window goes before the device windows (Qt children of this
-    // object), each of which stops and joins its reader on destruction.
+    // object), each of which stops and joins its reader on destruction; they
+    // go before the members, since their links use the reading collector.
     window.reset();
+    for (DeviceWindow* device_window : findChildren<DeviceWindow*>(QString(), Qt::FindDirectChildrenOnly))
+        delete device_window;
 }
 
 QSize ChooseDevice::chooser_size() const
@@ -246,7 +249,7 @@ void ChooseDevice::device_selected()
     auto* device_window = new DeviceWindow(
         this, device.com_port, device.serial_number, app,
         DevicePlatform{platform.clock, platform.os_kind, platform.journals, platform.descriptor_use, platform.settings,
-                       platform.sensor_settings, platform.notifier, platform.publishing});
+                       platform.sensor_settings, platform.notifier, platform.publishing, &reading_collector});
     connect(device_window, &DeviceWindow::device_closed_signal, this, &ChooseDevice::device_closed_signal_received);
     connect(device_window, &DeviceWindow::compare_sensors_requested, this,
             &ChooseDevice::compare_sensors_menu_button_pressed);

@@ -5,6 +5,7 @@
 #include "DescriptorLimit.h"
 #include "DeviceDictionary.h"
 #include "Platform.h"
+#include "ReadingCollector.h"
 #include "ReturningSensors.h"
 #include "WindowPlacement.h"
 
@@ -76,6 +77,7 @@ public:
     QTimer check_devices_timer;
     QPointer<CompareSensors> compare_sensors;  // one at most, gone once closed
     QLabel* publishing_line = nullptr;         // none while publishing is off
+    ReadingCollector reading_collector;        // every device window's busy sensor, once a frame
 
     void position_on_screen();
     std::optional<ScreenLocation> determine_location_of_next_window() const;

@@ -47,7 +47,7 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     , recording_(this, device_window.get(), recording_controls(), platform, serial_number, com_port)
     , alarms_(device_window.get(), display_, temperature_unit_selection, platform)
     , limit_lines_(graph)
-    , link_(platform.clock, readings_)
+    , link_(platform.clock, readings_, platform.collector)
     , plot_(graph, *recording_.recording_functions(), *temperature_unit_selection, platform.settings,
             [this] { recording_.export_csv(); })
     , alarm_zones_(graph, *recording_.recording_functions(), recording_.active())

@@ -39,6 +39,16 @@ std::vector<ArrivedMeasurement> ListenThread::take_measurements()
     return measurements_.take_all();
 }
 
+void ListenThread::start_collecting()
+{
+    measurements_.start_collecting();
+}
+
+std::vector<ArrivedMeasurement> ListenThread::collect_measurements()
+{
+    return measurements_.collect();
+}
+
 void ListenThread::close_thread_signal_received()
 {
     quit();

@@ -41,11 +41,15 @@ public:
 
     // The texts read since the last call, oldest first; on the owner's thread.
     std::vector<ArrivedMeasurement> take_measurements();
+    // The owner comes for the texts at its own pace from now on: no signal
+    // until a collection finds none waiting (MeasurementQueue::collect).
+    void start_collecting();
+    std::vector<ArrivedMeasurement> collect_measurements();
 
 signals:
     // Texts are waiting in take_measurements. Emitted on the reader's thread
     // when the first text of a batch is queued, so a receiver on the owner's
-    // thread gets one queued call per batch.
+    // thread gets one queued call per batch; never while the owner collects.
     void obtained_measurement_signal();
     // The port failed (unplugged sensor, closed port, read error) and is
     // closed: once per reader, however often the closed port is retried.

@@ -80,3 +80,30 @@ TEST(FramePacer, RidingAlongRunsTheDueWorkInTheSameWakeOnceAFrameHasPassed)
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(pacer.pending());
 }
+
+// Work that comes seldom (a row every 100 ms) is done in the wake that
+// brings it, and a change right after it still waits for its frame. The
+// frame here is long, so the real timer never fires while the test runs.
+TEST(FramePacer, RidingAlongAfterTwoFramesOfRestRunsInTheSameWake)
+{
+    constexpr int frame_ms = 60'000;
+    std::int64_t now_ms = 1000;
+    int runs = 0;
+    FramePacer pacer([&runs] { ++runs; }, frame_ms, [&now_ms] { return now_ms; });
+    pacer.request_riding_along();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(runs, 1) << "the very first work has rested forever";
+
+    now_ms += frame_ms;
+    pacer.request_riding_along();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1) << "one frame of rest: the frame timer";
+    EXPECT_TRUE(pacer.pending());
+    pacer.tick();
+    ASSERT_EQ(runs, 2);
+
+    now_ms += 2 * frame_ms;
+    pacer.request_riding_along();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 3);
+}

@@ -2,13 +2,16 @@
 
 #include "COMportConnection.h"
 #include "ListenThread.h"
+#include "Platform.h"
+#include "ReadingCollector.h"
 #include "ReadingStream.h"
 
 #include <QSerialPort>
 
-SensorLink::SensorLink(const Clock& clock, ReadingStream& readings)
+SensorLink::SensorLink(const Clock& clock, ReadingStream& readings, ReadingCollector* collector)
     : clock_(clock)
     , readings_(readings)
+    , collector_(collector)
 {
 }
 
@@ -64,7 +67,29 @@ void SensorLink::obtained_measurement_signal_received()
     // A notice from a reader that has gone since (its link was lost) brings nothing.
     if (!listen_thread)
         return;
-    for (const ArrivedMeasurement& measurement : listen_thread->take_measurements()) {
+    const std::int64_t previous_delivery_us = last_delivery_us_;
+    deliver(listen_thread->take_measurements());
+    // Batches less than a frame apart: the collector takes the next ones.
+    if (collector_ && listen_thread->com_port_connected
+        && last_delivery_us_ - previous_delivery_us < ReadingCollector::interval_ms * 1000) {
+        listen_thread->start_collecting();
+        collector_->collect(*this);
+    }
+}
+
+bool SensorLink::deliver_collected()
+{
+    if (!listen_thread)
+        return false;
+    const std::vector<ArrivedMeasurement> measurements = listen_thread->collect_measurements();
+    deliver(measurements);
+    return !measurements.empty();
+}
+
+void SensorLink::deliver(const std::vector<ArrivedMeasurement>& measurements)
+{
+    last_delivery_us_ = clock_.monotonic_us();
+    for (const ArrivedMeasurement& measurement : measurements) {
         readings_.deliver(measurement.text, measurement.arrival_us);
         emit measurement_taken_signal(measurement.text);
     }
@@ -96,6 +121,8 @@ void SensorLink::stop_reader()
 {
     if (!listen_thread)
         return;
+    if (collector_)
+        collector_->forget(*this);
     ask_reader_to_stop();
     listen_thread->wait();
 }

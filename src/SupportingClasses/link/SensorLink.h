@@ -2,11 +2,15 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class Clock;
 class ListenThread;
+struct ArrivedMeasurement;
 class QSerialPort;
+class ReadingCollector;
 class ReadingStream;
 
 // One sensor's link: its open port, the reader on it, and the wait for the
@@ -15,8 +19,10 @@ class ReadingStream;
 class SensorLink : public QObject {
     Q_OBJECT
 public:
-    // The clock and the stream must outlive the link.
-    SensorLink(const Clock& clock, ReadingStream& readings);
+    // The clock, the stream and the collector must outlive the link. With a
+    // collector, a sensor sending faster than a frame is collected once a
+    // frame; without one every batch is taken as it comes.
+    SensorLink(const Clock& clock, ReadingStream& readings, ReadingCollector* collector = nullptr);
     // Stops the reader and waits for it.
     ~SensorLink() override;
 
@@ -32,6 +38,9 @@ public:
     // the link then tells the stream why and still waits.
     bool reconnect(const QString& port_name);
     bool waiting_for_sensor() const { return waiting_for_sensor_; }
+
+    // The collector's frame: delivers the texts waiting, false when none were.
+    bool deliver_collected();
 
     // Clears the reader's run flag without waiting for it.
     void ask_reader_to_stop();
@@ -54,9 +63,12 @@ private:
     void stop_reader();
     // Closes the port if it holds one; its reader must have finished.
     void close_port();
+    void deliver(const std::vector<ArrivedMeasurement>& measurements);
 
     const Clock& clock_;
     ReadingStream& readings_;
+    ReadingCollector* const collector_;
+    std::int64_t last_delivery_us_ = 0;
     bool waiting_for_sensor_ = false;
     bool ever_opened_ = false;
 };

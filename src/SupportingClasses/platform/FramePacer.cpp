@@ -32,10 +32,13 @@ void FramePacer::request()
 
 void FramePacer::request_riding_along()
 {
-    if (!pending_ || !last_work_ms_ || now_ms_() - *last_work_ms_ < interval_ms_) {
+    const std::int64_t rested_ms = last_work_ms_ ? now_ms_() - *last_work_ms_ : 2 * interval_ms_;
+    const bool rested_two_frames = !pending_ && rested_ms >= 2 * interval_ms_;
+    if (!rested_two_frames && (!pending_ || rested_ms < interval_ms_)) {
         request();
         return;
     }
+    pending_ = true;
     // A zero timer runs once the events of this wake are done, so the work
     // sees every change this wake brings.
     if (timer_.interval() != 0)

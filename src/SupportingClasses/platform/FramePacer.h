@@ -26,7 +26,9 @@ public:
     // As request(), for a caller that is woken often anyway (a sensor's
     // batches come every 10 ms at the full line rate): once a frame (the
     // interval) has passed since the last work, the due work runs as soon as the event
-    // loop is free in this same wake, sparing the timer's own wake-up.
+    // loop is free in this same wake, sparing the timer's own wake-up. Work
+    // that has rested two frames runs in this wake too: a change that comes
+    // seldom (a row every 100 ms) needs no frame of its own.
     void request_riding_along();
     bool pending() const { return pending_; }
     // Does the due work now, if any; the frame timer is then not needed.

@@ -7,6 +7,10 @@
 FrameCachingCanvas::FrameCachingCanvas(QwtPlot* plot)
     : QwtPlotCanvas(plot)
 {
+    // A replot asks for a paint, which Qt folds with the window's other
+    // changes (the live reading, the axes) into one flush to the screen,
+    // rather than painting and flushing the canvas on its own at once.
+    setPaintAttribute(QwtPlotCanvas::ImmediatePaint, false);
 }
 
 bool FrameCachingCanvas::FrameLook::operator==(const FrameLook& other) const

@@ -94,7 +94,7 @@ void PlotView::show_frame()
 void PlotView::show_at_next_frame(bool fahrenheit)
 {
     fahrenheit_ = fahrenheit;
-    frame_.request();
+    frame_.request_riding_along();
 }
 
 void PlotView::set_left_axis_title(bool fahrenheit)

@@ -9,6 +9,7 @@ class DesktopNotifier;
 class JournalStore;
 class SensorSettingsStore;
 class QSettings;
+class ReadingCollector;
 class PublishingService;
 
 // What a device window takes from the machine: handed in by whoever opens
@@ -22,4 +23,5 @@ struct DevicePlatform {
     SensorSettingsStore* sensor_settings = nullptr;  // names, calibrations, limits; none: nothing set or kept
     DesktopNotifier* notifier = nullptr;             // alarms on the desktop; none: only the window shows them
     PublishingService* publishing = nullptr;         // the program's publisher; none: publishing is off
+    ReadingCollector* collector = nullptr;           // takes busy sensors' readings once a frame; none: as they come
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTimer>
+#include <vector>
+
+class SensorLink;
+
+// Takes the queued readings of every sensor that sends faster than a screen
+// frame, all of them once a frame in one wake of the GUI thread. Each
+// reader's batch (every 10 ms at the full line rate) would wake the thread
+// by itself: five such sensors woke it 500 times a second, and the wake-ups
+// cost more than the readings. A sensor whose batches come further apart
+// keeps waking the thread itself, so its readings wait for no frame.
+class ReadingCollector {
+public:
+    static constexpr int interval_ms = 16;
+
+    ReadingCollector();
+    ReadingCollector(const ReadingCollector&) = delete;
+    ReadingCollector& operator=(const ReadingCollector&) = delete;
+
+    // The link's readings are collected from now on, until a frame finds
+    // none waiting or the link is forgotten.
+    void collect(SensorLink& link);
+    void forget(const SensorLink& link);
+    bool collects(const SensorLink& link) const;
+    // One frame's collection; the timer runs only while a link is collected.
+    void tick();
+
+private:
+    QTimer timer_;
+    std::vector<SensorLink*> links_;
+};
