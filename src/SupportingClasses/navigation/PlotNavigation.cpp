@@ -1,6 +1,7 @@
 #include "PlotNavigation.h"
 
 #include "ClickingZoomer.h"
+#include "ClockScaleDraw.h"
 #include "PointerMagnifier.h"
 #include "RangeStatistics.h"
 #include "ReadoutPicker.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <qwt_date_scale_draw.h>
 #include <qwt_date_scale_engine.h>
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
@@ -50,21 +50,6 @@ void show_text(QwtPlotTextLabel* label, const QString& text, Qt::Alignment align
     note.setBackgroundBrush(background);
     if (label->text() != note)
         label->setText(note);
-}
-
-QwtDateScaleDraw* clock_scale_draw()
-{
-    auto* draw = new QwtDateScaleDraw(Qt::LocalTime);
-    // One line per label: the plot is low.
-    draw->setDateFormat(QwtDate::Millisecond, QStringLiteral("hh:mm:ss.zzz"));
-    draw->setDateFormat(QwtDate::Second, QStringLiteral("hh:mm:ss"));
-    draw->setDateFormat(QwtDate::Minute, QStringLiteral("hh:mm"));
-    draw->setDateFormat(QwtDate::Hour, QStringLiteral("hh:mm"));
-    draw->setDateFormat(QwtDate::Day, QStringLiteral("ddd dd MMM"));
-    draw->setDateFormat(QwtDate::Week, QStringLiteral("dd MMM"));
-    draw->setDateFormat(QwtDate::Month, QStringLiteral("MMM yyyy"));
-    draw->setDateFormat(QwtDate::Year, QStringLiteral("yyyy"));
-    return draw;
 }
 
 const QString status_zoomed = QStringLiteral("Zoomed: double-click to follow live");
@@ -180,7 +165,7 @@ void PlotNavigation::set_clock_time(bool clock_time)
 
     clock_time_ = clock_time;
     if (clock_time) {
-        plot_->setAxisScaleDraw(QwtPlot::xBottom, clock_scale_draw());
+        plot_->setAxisScaleDraw(QwtPlot::xBottom, new ClockScaleDraw);
         plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtDateScaleEngine(Qt::LocalTime));
     } else {
         plot_->setAxisScaleDraw(QwtPlot::xBottom, new QwtScaleDraw);
