@@ -72,8 +72,9 @@ private:
     // sources; it reads no recording as it goes, so the windows may go first.
     std::unique_ptr<PlotNavigation> navigation_;
     // Every open recording's rows wake this window: five at "100ms" bring
-    // fifty a second. Drawing at most every 100 ms still shows each
-    // recording's newest row, at most one row late, for a fifth of the work.
-    static constexpr int draw_pace_ms = 100;
+    // fifty a second, and each drawing strokes five wide curves. Drawing at
+    // most every 250 ms shows each recording's newest rows a quarter second
+    // late at most (the windows show the live readings), for a twelfth of the work.
+    static constexpr int draw_pace_ms = 250;
     FramePacer frame_{[this] { draw(); }, draw_pace_ms};
 };

@@ -99,8 +99,7 @@ void Publisher::reading(const QString& serial, const QString& name, const Sensor
     else
         return;
     known->outbox->append(reading.wall_us / 1000, reading.celsius, reading.alarm);
-    send_waiting(serial, *known);
-    emit state_changed_signal();
+    sending_.request_riding_along();
 }
 
 bool Publisher::is_due(const QString& serial, std::int64_t arrival_us) const
@@ -156,6 +155,13 @@ void Publisher::send_waiting(const QString& serial, Sensor& sensor)
         sensor.in_flight.insert(next->seq);
         ++sensor.next_to_send;
     }
+}
+
+void Publisher::send_all_waiting()
+{
+    for (auto& [serial, sensor] : sensors_)
+        send_waiting(serial, sensor);
+    emit state_changed_signal();
 }
 
 void Publisher::link_up()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FramePacer.h"
 #include "JournalSyncer.h"
 #include "LocalOffsets.h"
 #include "MqttClient.h"
@@ -92,6 +93,7 @@ private:
     Sensor* sensor(const QString& serial, const QString& name);
     void announce(const QString& serial, Sensor& sensor);
     void send_waiting(const QString& serial, Sensor& sensor);
+    void send_all_waiting();
     void link_up();
     void link_down();
     void acknowledged(int message_id);
@@ -103,4 +105,10 @@ private:
     std::map<QString, Sensor> sensors_;
     std::map<int, std::pair<QString, std::uint64_t>> readings_in_flight_;  // by message id
     LocalOffsets offsets_;
+    // Readings go to their outboxes at once and to the broker together, at
+    // most every 100 ms (at once after a quiet spell): five sensors at
+    // "100ms" cost the link a burst and the program about one wake for the
+    // acknowledgements per 100 ms, rather than fifty of each a second.
+    static constexpr int send_pace_ms = 100;
+    FramePacer sending_{[this] { send_all_waiting(); }, send_pace_ms};
 };
