@@ -11,6 +11,9 @@
 # on, against a mosquitto of their own on a free port. The idle peers are a
 # bare window and the same with an empty timer every 2000 ms (the floor of a
 # program that looks for sensors that often), and CuteCom.
+# With CALDRIX_BEFORE=<another tree's build-bench folder, built the same way>,
+# the cases ending in _before run that tree's program on the same sensors,
+# alternating with this one's (the peer "the tree before").
 # Usage: bench/run_machine_load.sh [seconds per window, 60] [rounds, 2] [start-up runs, 20] [cases]
 # where cases, if given, is a space-separated subset of the load cases below
 # (start-up runs may then be 0).
@@ -46,6 +49,7 @@ BARE_LINKED="$BUILD/bench/app/startup_bare_linked"
 FIRST_PAINT="$BUILD/bench/app/startup_caldrix"
 FIRST_WINDOW="$BUILD/bench/app/first_window"
 EMULATOR="$BUILD/tools/sensor_emulator/caldrix-sensor-emulator"
+ON_PTYS_BEFORE="${CALDRIX_BEFORE:-$BUILD}/bench/app/caldrix_on_ptys"
 
 WORK="$(mktemp -d)"
 PIDS=()
@@ -149,10 +153,15 @@ for round in $(seq "$ROUNDS"); do
   measure idle_cutecom cutecom
   measure sensor10_caldrix "$ON_PTYS" "$SLOW"
   measure full_caldrix "$ON_PTYS" "$FULL"
+  measure full_before "$ON_PTYS_BEFORE" "$FULL"
+  measure sensor10_before "$ON_PTYS_BEFORE" "$SLOW"
   measure full_alarms_caldrix "${ALARMS[@]}" "$ON_PTYS" "$FULL"
   measure five_recording_caldrix "$ON_PTYS" --record "${FIVE[@]}"
+  measure five_recording_before "$ON_PTYS_BEFORE" --record "${FIVE[@]}"
   measure five_recording_compare_caldrix "$ON_PTYS" --record --compare "${FIVE[@]}"
+  measure five_recording_compare_before "$ON_PTYS_BEFORE" --record --compare "${FIVE[@]}"
   measure five_publishing_caldrix "${PUBLISHING[@]}" "$ON_PTYS" --record "${FIVE[@]}"
+  measure five_publishing_before "${PUBLISHING[@]}" "$ON_PTYS_BEFORE" --record "${FIVE[@]}"
   measure five_recording_alarms_caldrix "${ALARMS[@]}" "$ON_PTYS" --record "${FIVE[@]}"
   measure five_everything_caldrix "${EVERYTHING[@]}" "$ON_PTYS" --record --compare "${FIVE[@]}"
   measure idle_publishing_caldrix "${PUBLISHING[@]}" "$CALDRIX"
