@@ -30,7 +30,13 @@ void ReadingCollector::forget(const SensorLink& link)
 
 bool ReadingCollector::collects(const SensorLink& link) const
 {
-    return std::find(links_.begin(), links_.end(), &link) != links_.end();
+    return holds(&link);
+}
+
+// By address alone: a link forgotten meanwhile may be gone.
+bool ReadingCollector::holds(const SensorLink* link) const
+{
+    return std::find(links_.begin(), links_.end(), link) != links_.end();
 }
 
 void ReadingCollector::tick()
@@ -39,8 +45,7 @@ void ReadingCollector::tick()
     // closes and its link is forgotten, so each link is looked up afresh.
     const std::vector<SensorLink*> links = links_;
     for (SensorLink* link : links) {
-        const bool still_collected = std::find(links_.begin(), links_.end(), link) != links_.end();
-        if (still_collected && !link->deliver_collected())
+        if (holds(link) && !link->deliver_collected())
             forget(*link);
     }
 }

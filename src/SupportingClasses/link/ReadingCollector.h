@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FramePacer.h"
+
 #include <QTimer>
 #include <vector>
 
@@ -13,7 +15,8 @@ class SensorLink;
 // keeps waking the thread itself, so its readings wait for no frame.
 class ReadingCollector {
 public:
-    static constexpr int interval_ms = 16;
+    // The screen frame the live displays are paced by.
+    static constexpr int interval_ms = FramePacer::frame_ms;
 
     ReadingCollector();
     ReadingCollector(const ReadingCollector&) = delete;
@@ -28,6 +31,8 @@ public:
     void tick();
 
 private:
+    bool holds(const SensorLink* link) const;
+
     QTimer timer_;
     std::vector<SensorLink*> links_;
 };
