@@ -27,8 +27,12 @@ std::optional<int> fix_checksum(QByteArray& bytes, int at)
         const auto byte = static_cast<unsigned char>(bytes[length_end++]);
         size |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
         if (!(byte & 0x80)) {
+            // size first: a length near 2^64 would wrap the sum below.
+            const auto left = static_cast<std::uint64_t>(bytes.size() - at);
+            if (size > left)
+                return std::nullopt;
             const std::uint64_t checked = static_cast<std::uint64_t>(length_end - at) + size;
-            if (static_cast<std::uint64_t>(bytes.size() - at) < checked + 4)
+            if (left < checked + 4)
                 return std::nullopt;
             const int crc_at = at + static_cast<int>(checked);
             if (static_cast<unsigned char>(bytes[crc_at]) != keep_broken) {
