@@ -1,6 +1,7 @@
 #include "LiveDisplay.h"
 
 #include "FormScale.h"
+#include "KeptLayoutPainter.h"
 #include "MeasurementText.h"
 #include "OpenFailure.h"
 
@@ -17,6 +18,7 @@ LiveDisplay::LiveDisplay(QLabel* temperature_display, QLabel* paused_label, cons
 {
     // Sensor text is data: never rendered as rich text.
     temperature_display_->setTextFormat(Qt::PlainText);
+    new KeptLayoutPainter(temperature_display_);
     paused_label_->hide();
     widen_display();
     make_link_state_label();
