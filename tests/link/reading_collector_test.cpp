@@ -99,6 +99,20 @@ TEST_F(ReadingCollectorTest, ASensorFasterThanAFrameIsCollectedUntilItFallsQuiet
     EXPECT_EQ(sink.texts.size(), 503);
 }
 
+// A busy reader hands over a batch a frame; a sensor the display keeps up
+// with keeps waking the thread itself.
+TEST_F(ReadingCollectorTest, OnlyBatchesLessThanTwoFramesApartAreCollected)
+{
+    constexpr std::int64_t frame_us = ReadingCollector::interval_ms * 1000;
+    ASSERT_TRUE(send_and_wait(QStringLiteral("1")));
+    clock.advance_us(2 * frame_us);
+    ASSERT_TRUE(send_and_wait(QStringLiteral("2")));
+    EXPECT_FALSE(collector.collects(link));
+    clock.advance_us(2 * frame_us - 1);
+    ASSERT_TRUE(send_and_wait(QStringLiteral("3")));
+    EXPECT_TRUE(collector.collects(link));
+}
+
 TEST_F(ReadingCollectorTest, ALinkLostOrClosedWhileCollectedIsForgotten)
 {
     ASSERT_TRUE(send_and_wait(QStringLiteral("1")));

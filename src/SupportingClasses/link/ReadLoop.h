@@ -33,7 +33,9 @@ class ReadLoop {
 public:
     static constexpr int read_timeout_ms = 100;
     static constexpr int pause_after_failure_ms = 100;
-    static constexpr int gather_ms = 10;
+    // A screen frame: a batch more often than the display can show one
+    // only costs wake-ups.
+    static constexpr int gather_ms = 16;
 
     using TextRead = std::function<void(const QString& measurement_text, std::int64_t arrival_us)>;
     using LinkLost = std::function<void()>;

@@ -7,12 +7,13 @@
 
 class SensorLink;
 
-// Takes the queued readings of every sensor that sends faster than a screen
-// frame, all of them once a frame in one wake of the GUI thread. Each
-// reader's batch (every 10 ms at the full line rate) would wake the thread
-// by itself: five such sensors woke it 500 times a second, and the wake-ups
-// cost more than the readings. A sensor whose batches come further apart
-// keeps waking the thread itself, so its readings wait for no frame.
+// Takes the queued readings of every busy sensor (its batches less than two
+// screen frames apart), all of them once a frame in one wake of the GUI
+// thread. Each reader's batch (every frame at the full line rate) would wake
+// the thread by itself: five such sensors woke it hundreds of times a second,
+// and the wake-ups cost more than the readings. A sensor whose batches come
+// further apart keeps waking the thread itself, so its readings wait for no
+// frame.
 class ReadingCollector {
 public:
     // The screen frame the live displays are paced by.

@@ -24,7 +24,7 @@ public:
     // The work is due at the next frame.
     void request();
     // As request(), for a caller that is woken often anyway (a sensor's
-    // batches come every 10 ms at the full line rate): once a frame (the
+    // batches come every frame at the full line rate): once a frame (the
     // interval) has passed since the last work, the due work runs as soon as the event
     // loop is free in this same wake, sparing the timer's own wake-up. Work
     // that has rested two frames runs in this wake too: a change that comes
