@@ -90,6 +90,21 @@ TEST_F(RecordingWindowTest, AReadingCountsAtItsArrivalNotWhenTheWindowTakesIt)
     EXPECT_DOUBLE_EQ(rows[0].seconds_since_start(), 1.5);
 }
 
+// The interval chosen while recording holds from the next reading.
+TEST_F(RecordingWindowTest, AnIntervalChosenWhileRecordingHoldsAtOnce)
+{
+    window->recording_interval_combo->setCurrentText(QStringLiteral("1s"));
+    window->begin_recording_button->click();
+    for (int i = 0; i < 5; ++i)
+        reading_after(0.4, QStringLiteral("20.0"));
+    EXPECT_EQ(recorded(), 1u);  // the first after 1 s
+
+    window->recording_interval_combo->setCurrentText(QStringLiteral("100ms"));
+    for (int i = 0; i < 5; ++i)
+        reading_after(0.4, QStringLiteral("20.0"));
+    EXPECT_EQ(recorded(), 6u);  // every one
+}
+
 // Readings faster than the screen: each one is recorded as it comes, while the
 // display and the curve catch up once a frame, the display with the latest
 // reading in the unit chosen when it came.

@@ -11,6 +11,12 @@ FrameCachingCanvas::FrameCachingCanvas(QwtPlot* plot)
     // changes (the live reading, the axes) into one flush to the screen,
     // rather than painting and flushing the canvas on its own at once.
     setPaintAttribute(QwtPlotCanvas::ImmediatePaint, false);
+    // Every replot (a row, ten a second while recording) made Qwt's own
+    // picture of the canvas anew: a new pixmap filled, drawn and copied into
+    // the window's backing store, which Qt keeps anyway. Drawn straight into
+    // that, a replot costs the drawing only; a moving cursor readout or
+    // rubber band then redraws the canvas under it, which is as cheap.
+    setPaintAttribute(QwtPlotCanvas::BackingStore, false);
 }
 
 bool FrameCachingCanvas::FrameLook::operator==(const FrameLook& other) const

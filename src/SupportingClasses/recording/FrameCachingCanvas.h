@@ -10,7 +10,8 @@ class QStyle;
 // A plot canvas that draws its frame from a picture of it, made again only
 // when the size, palette, state, style or frame changes. The styles draw the frame's
 // lines pixel by pixel, about 0.4 ms at every replot here, against a few
-// microseconds for copying the picture's strips.
+// microseconds for copying the picture's strips. It draws into the window's
+// own backing store, without a pixmap of its own.
 class FrameCachingCanvas final : public QwtPlotCanvas {
 public:
     explicit FrameCachingCanvas(QwtPlot* plot = nullptr);

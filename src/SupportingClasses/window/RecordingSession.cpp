@@ -23,6 +23,7 @@ RecordingSession::RecordingSession(QObject* store_parent, QWidget* window, const
     , platform_(platform)
     , serial_number_(serial_number)
     , com_port_(com_port)
+    , interval_text_(controls.recording_interval_combo->currentText())
 {
     show_recording_widgets(false);
     recording_functions_ =
@@ -32,6 +33,10 @@ RecordingSession::RecordingSession(QObject* store_parent, QWidget* window, const
     connect(controls_.custom_note_line_edit, &QLineEdit::textChanged, this, [this](const QString& note) {
         write_to_journal([&](RecordingJournal& journal) { journal.set_note(note); });
     });
+    // Asked of the selector for every reading, a thousand times a second per
+    // busy sensor, the text is kept instead.
+    connect(controls_.recording_interval_combo, &QComboBox::currentTextChanged, this,
+            [this](const QString& interval) { interval_text_ = interval; });
     // Stopped, the plot would otherwise keep the old unit: no row comes to switch it.
     connect(controls_.temperature_unit_selection, QOverload<int>::of(&QComboBox::currentIndexChanged),
             recording_functions_, &RecordingFunctions::show_unit_chosen);
@@ -52,8 +57,7 @@ void RecordingSession::show_recording_widgets(bool shown)
 void RecordingSession::reading_arrived(const QString& measurement_text, std::int64_t arrival_us)
 {
     if (active_)
-        recording_functions_->save_data_to_list(measurement_text, controls_.recording_interval_combo->currentText(),
-                                                arrival_us);
+        recording_functions_->save_data_to_list(measurement_text, interval_text_, arrival_us);
 }
 
 void RecordingSession::set_sensor(const RecordedSensor& sensor)

@@ -111,6 +111,7 @@ private:
     const DevicePlatform& platform_;
     const std::optional<QString>& serial_number_;
     const QString& com_port_;
+    QString interval_text_;  // the interval selector's
     RecordingFunctions* recording_functions_;
     std::vector<RecordedAlarm> alarms_;  // of the current recording
     RecordedSensor sensor_;
