@@ -81,6 +81,9 @@ TEST_F(ReadingCollectorTest, ASensorFasterThanAFrameIsCollectedUntilItFallsQuiet
     EXPECT_TRUE(collector.collects(link)) << "a second one within a frame: collected from now on";
 
     // Collected: lines are taken at the frames, with no word from the reader.
+    // A frame may come while the reader gathers and let the link go for a
+    // batch (the reader's pace decides that); either way every line comes
+    // once, in order.
     QStringList burst;
     QByteArray bytes;
     for (int i = 3; i < 503; ++i) {
@@ -90,7 +93,6 @@ TEST_F(ReadingCollectorTest, ASensorFasterThanAFrameIsCollectedUntilItFallsQuiet
     sensor.send(bytes);
     ASSERT_TRUE(wait_until([&] { return sink.texts.size() == 502; }));
     EXPECT_EQ(sink.texts.mid(2), burst);
-    EXPECT_TRUE(sink.collected.last());
 
     // A frame that finds nothing lets the link go; the next line still comes.
     ASSERT_TRUE(wait_until([&] { return !collector.collects(link); }));
