@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "FramePacer.h"
 #include "LineFramer.h"
 
 #include <QString>
@@ -35,7 +36,7 @@ public:
     static constexpr int pause_after_failure_ms = 100;
     // A screen frame: a batch more often than the display can show one
     // only costs wake-ups.
-    static constexpr int gather_ms = 16;
+    static constexpr int gather_ms = FramePacer::frame_ms;
 
     using TextRead = std::function<void(const QString& measurement_text, std::int64_t arrival_us)>;
     using LinkLost = std::function<void()>;
