@@ -25,7 +25,7 @@
 // (or at the rate given) into five live windows recording at "100ms" (or the
 // interval given). For every reading the label
 // paints, the delay from the moment its line was written to that paint (the
-// display shows the latest reading once a screen frame, so most lines are
+// display shows the latest reading every second screen frame, so most lines are
 // never painted); the lines written since the one last painted, once a
 // second; and for every recorded row, how far its arrival time lies after the
 // moment its line was written, the time between rows and how many rows each

@@ -8,6 +8,7 @@
 #include "MeasurementText.h"
 #include "OpenFailure.h"
 #include "PublishedAlarms.h"
+#include "RecordingFunctions.h"
 #include "SensorSettingsDialog.h"
 
 #include <QAction>
@@ -62,6 +63,8 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     readings_.add_sink(display_);
     readings_.add_sink(recording_);
     readings_.add_sink(alarms_);
+    // A reading waiting for the display goes with the plot's new rows.
+    recording_functions->plot_frame().take_along(&display_frame);
     connect(&alarms_, &AlarmWatch::alarm_changed_signal, &recording_, &RecordingSession::alarm_changed);
     connect(plot_.menu().menu().addAction(QStringLiteral("Sensor Settings\u2026")), &QAction::triggered, this,
             &DeviceWindow::sensor_settings_button_pressed);
@@ -81,8 +84,12 @@ DeviceWindow::DeviceWindow(QWidget* parent, const QString& port_name, const std:
     device_window->show();
 }
 
-// The link stops its reader before the session drops the store and the form goes.
-DeviceWindow::~DeviceWindow() = default;
+// The link stops its reader before the session drops the store and the form
+// goes; the store's plot, the form's child, outlives the display.
+DeviceWindow::~DeviceWindow()
+{
+    recording_functions->plot_frame().take_along(nullptr);
+}
 
 template <typename Widget> Widget* DeviceWindow::form_widget(const char* name) const
 {

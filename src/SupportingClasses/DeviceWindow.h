@@ -82,7 +82,7 @@ public:
     QLabel* const link_state_label;
     RecordingFunctions* const recording_functions;
     const bool& record_active;
-    // The display shows the latest reading once a screen frame; tests tick it.
+    // The display shows the latest reading every second screen frame; tests tick it.
     FramePacer& display_frame;
     bool pause_reading = false;
 

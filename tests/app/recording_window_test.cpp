@@ -106,8 +106,9 @@ TEST_F(RecordingWindowTest, AnIntervalChosenWhileRecordingHoldsAtOnce)
 }
 
 // Readings faster than the screen: each one is recorded as it comes, while the
-// display and the curve catch up once a frame, the display with the latest
-// reading in the unit chosen when it came.
+// display and the curve catch up at a frame, the display with the latest
+// reading in the unit chosen when it came. The curve's frame takes the
+// display's along, so the window paints them at once.
 TEST_F(RecordingWindowTest, DisplayAndCurveFollowTheFramesEveryReadingIsRecorded)
 {
     window->begin_recording_button->click();
@@ -121,8 +122,8 @@ TEST_F(RecordingWindowTest, DisplayAndCurveFollowTheFramesEveryReadingIsRecorded
     EXPECT_EQ(window->temperature_display->text(), shown_before);
     EXPECT_EQ(window->recording_functions->data_line()->dataSize(), 0u);
 
-    window->display_frame.tick();
     window->recording_functions->plot_frame().tick();
+    EXPECT_FALSE(window->display_frame.pending());
     EXPECT_EQ(window->temperature_display->text(), QStringLiteral("71.60 °F"));
     EXPECT_EQ(window->recording_functions->data_line()->dataSize(), 3u);
     const std::vector<double> seconds = {0.2, 0.4, 0.6};

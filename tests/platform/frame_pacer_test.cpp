@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(FramePacer, ManyRequestsBeforeAFrameAreOneRunAndAFrameWithoutRequestsNone)
 {
@@ -58,52 +60,84 @@ TEST(FramePacer, TheEventLoopRunsADueFrameOnceAndATickedOneNotAgain)
     EXPECT_EQ(runs, 2);
 }
 
-// A caller woken often anyway: once a frame has passed since the last work,
-// the due work runs when this wake's events are done, once, not a frame later.
-TEST(FramePacer, RidingAlongRunsTheDueWorkInTheSameWakeOnceAFrameHasPassed)
+// A caller woken every frame with many changes a wake: the work runs in the
+// first wake that finds an interval passed since the last work, once, when
+// the wake's events are done; however many changes an earlier wake brought,
+// that wake never runs it. The interval here is long, so the fallback timer
+// never fires while the test runs.
+TEST(FramePacer, RidingAlongRunsInTheFirstWakeAnIntervalAfterTheLastWork)
 {
+    constexpr int interval_ms = 60'000;
     std::int64_t now_ms = 1000;
     int runs = 0;
-    FramePacer pacer([&runs] { ++runs; }, FramePacer::frame_ms, [&now_ms] { return now_ms; });
+    FramePacer pacer([&runs] { ++runs; }, interval_ms, [&now_ms] { return now_ms; });
     pacer.request_riding_along();
-    pacer.tick();
-    ASSERT_EQ(runs, 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(runs, 1) << "the very first work has rested forever";
 
-    now_ms += FramePacer::frame_ms - 1;
-    pacer.request_riding_along();
-    EXPECT_TRUE(pacer.pending()) << "within a frame of the last work it waits";
-    now_ms += 1;
+    for (const int wake_after_ms : {interval_ms / 2, interval_ms / 8}) {
+        now_ms += wake_after_ms;
+        for (int change = 0; change < 3; ++change)
+            pacer.request_riding_along();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 1) << "a wake " << wake_after_ms << " ms later, before the interval has passed";
+        EXPECT_TRUE(pacer.pending());
+    }
+    // A timer's slack: a wake a little early still finds it due.
+    now_ms += interval_ms / 8;
     pacer.request_riding_along();
     pacer.request_riding_along();
     EXPECT_EQ(runs, 1) << "never in the middle of the caller's changes";
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(pacer.pending());
-}
 
-// Work that comes seldom (a row every 100 ms) is done in the wake that
-// brings it, and a change right after it still waits for its frame. The
-// frame here is long, so the real timer never fires while the test runs.
-TEST(FramePacer, RidingAlongAfterTwoFramesOfRestRunsInTheSameWake)
-{
-    constexpr int frame_ms = 60'000;
-    std::int64_t now_ms = 1000;
-    int runs = 0;
-    FramePacer pacer([&runs] { ++runs; }, frame_ms, [&now_ms] { return now_ms; });
-    pacer.request_riding_along();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(runs, 1) << "the very first work has rested forever";
-
-    now_ms += frame_ms;
-    pacer.request_riding_along();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 1) << "one frame of rest: the frame timer";
-    EXPECT_TRUE(pacer.pending());
-    pacer.tick();
-    ASSERT_EQ(runs, 2);
-
-    now_ms += 2 * frame_ms;
+    // A change that comes seldom is due in the wake that brings it.
+    now_ms += 3 * interval_ms;
     pacer.request_riding_along();
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 3);
+}
+
+// Wakes that stop coming leave the work to the pacer's own timer.
+TEST(FramePacer, RidingAlongWorkNotYetDueRunsWithoutAnotherWake)
+{
+    int runs = 0;
+    FramePacer pacer([&runs] { ++runs; });
+    pacer.request_riding_along();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(runs, 1);
+    pacer.request_riding_along();
+    const QDeadlineTimer deadline(10000);
+    while (runs < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(pacer.pending());
+}
+
+// Two parts of one window: the other pacer's waiting work runs right after
+// this one's, and not when it has none waiting or is let go.
+TEST(FramePacer, WorkTakenAlongRunsRightAfterIfWaiting)
+{
+    std::vector<QString> order;
+    FramePacer plot([&order] { order.push_back(QStringLiteral("plot")); });
+    FramePacer display([&order] { order.push_back(QStringLiteral("display")); });
+    plot.take_along(&display);
+
+    display.request();
+    plot.request();
+    plot.tick();
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("plot"), QStringLiteral("display")}));
+    EXPECT_FALSE(display.pending());
+
+    plot.request();
+    plot.tick();
+    EXPECT_EQ(order.size(), 3U) << "no display work was waiting";
+
+    plot.take_along(nullptr);
+    display.request();
+    plot.request();
+    plot.tick();
+    EXPECT_EQ(order.back(), QStringLiteral("plot"));
+    EXPECT_TRUE(display.pending());
 }

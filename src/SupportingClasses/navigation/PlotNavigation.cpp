@@ -195,8 +195,11 @@ void PlotNavigation::rows_changed()
     if (following_) {
         if (statistics_shown_.isValid() && !statistics_shown_.hasExpired(statistics_pace_ms)) {
             statistics_stale_ = true;
+            // The next row's frame, past the pace, shows them along with its
+            // replot; the timer only catches rows that stop coming, and
+            // firing first it would paint the plot once more on its own.
             if (!statistics_due_.isActive())
-                statistics_due_.start(static_cast<int>(statistics_pace_ms - statistics_shown_.elapsed()));
+                statistics_due_.start(static_cast<int>(2 * statistics_pace_ms - statistics_shown_.elapsed()));
             return;
         }
         show_statistics();

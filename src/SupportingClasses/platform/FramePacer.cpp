@@ -32,17 +32,21 @@ void FramePacer::request()
 
 void FramePacer::request_riding_along()
 {
-    const std::int64_t rested_ms = last_work_ms_ ? now_ms_() - *last_work_ms_ : 2 * interval_ms_;
-    const bool rested_two_frames = !pending_ && rested_ms >= 2 * interval_ms_;
-    if (!rested_two_frames && (!pending_ || rested_ms < interval_ms_)) {
-        request();
+    pending_ = true;
+    const std::int64_t rested_ms = last_work_ms_ ? now_ms_() - *last_work_ms_ : interval_ms_;
+    // A quarter of the interval short still counts as due: the caller's
+    // wakes come a frame apart, give or take a timer's slack.
+    if (rested_ms >= interval_ms_ - interval_ms_ / 4) {
+        // A zero timer runs once the events of this wake are done, so the
+        // work sees every change this wake brings.
+        if (!timer_.isActive() || timer_.interval() != 0)
+            timer_.start(0);
         return;
     }
-    pending_ = true;
-    // A zero timer runs once the events of this wake are done, so the work
-    // sees every change this wake brings.
-    if (timer_.interval() != 0)
-        timer_.start(0);
+    // Not yet due: a later wake of the caller's finds it due, and the timer,
+    // set half an interval past that, fires only if no such wake comes.
+    if (!timer_.isActive())
+        timer_.start(static_cast<int>(interval_ms_ + interval_ms_ / 2 - rested_ms));
 }
 
 void FramePacer::tick()
@@ -54,4 +58,6 @@ void FramePacer::tick()
     pending_ = false;
     last_work_ms_ = now_ms_();
     frame_work_();
+    if (taken_along_)
+        taken_along_->tick();
 }

@@ -24,15 +24,21 @@ public:
     // The work is due at the next frame.
     void request();
     // As request(), for a caller that is woken often anyway (a sensor's
-    // batches come every frame at the full line rate): once a frame (the
-    // interval) has passed since the last work, the due work runs as soon as the event
-    // loop is free in this same wake, sparing the timer's own wake-up. Work
-    // that has rested two frames runs in this wake too: a change that comes
-    // seldom (a row every 100 ms) needs no frame of its own.
+    // batches come every frame at the full line rate): the work runs in the
+    // first of the caller's wakes that finds an interval passed since the
+    // last work, as soon as the event loop is free, sparing the timer's own
+    // wake-up; however many changes that wake brings. A change that comes
+    // seldom (a row every 100 ms) is due at once. The timer is left only as
+    // a fallback for wakes that stop coming.
     void request_riding_along();
     bool pending() const { return pending_; }
     // Does the due work now, if any; the frame timer is then not needed.
     void tick();
+    // Another pacer's waiting work runs right after this one's, in the same
+    // wake: two parts of one window then reach the screen in one paint
+    // rather than two. Null ends it; the other must outlive this pacer or
+    // be unset first.
+    void take_along(FramePacer* other) { taken_along_ = other; }
 
 private:
     std::function<void()> frame_work_;
@@ -41,4 +47,5 @@ private:
     QTimer timer_;
     bool pending_ = false;
     std::optional<std::int64_t> last_work_ms_;
+    FramePacer* taken_along_ = nullptr;
 };

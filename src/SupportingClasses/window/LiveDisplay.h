@@ -13,7 +13,7 @@ class QComboBox;
 class QLabel;
 
 // The window's live reading: the latest measurement text in the unit chosen
-// when it came, shown once a screen frame and shrunk to fit, with the
+// when it came, shown every second screen frame and shrunk to fit, with the
 // paused label and, while the sensor is away or its port will not open, the
 // link's state. The widgets belong to the window's form.
 class LiveDisplay final : public ReadingSink {
@@ -23,7 +23,11 @@ public:
 
     // Where the paused label stands: says so while the sensor is away.
     QLabel* link_state_label() const { return link_state_label_; }
-    // The display shows the latest reading once a screen frame; tests tick it.
+    // Thirty paints a second read as well as sixty and cost half; a line
+    // still shows within 50 ms: a frame's gathering by the reader, a frame
+    // to its collection, at most a frame's wait here.
+    static constexpr int pace_ms = 2 * FramePacer::frame_ms;
+    // The display shows the latest reading once a pace; tests tick it.
     FramePacer& frame() { return frame_; }
 
     void update_temperature_display(const QString& temperature_c);
@@ -77,5 +81,5 @@ private:
     QString shown_reading_;
     int shown_reading_unit_index_ = 0;
     QString shown_text_;
-    FramePacer frame_{[this] { show_latest_reading(); }};
+    FramePacer frame_{[this] { show_latest_reading(); }, pace_ms};
 };
