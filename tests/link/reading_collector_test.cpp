@@ -103,14 +103,14 @@ TEST_F(ReadingCollectorTest, ASensorFasterThanAFrameIsCollectedUntilItFallsQuiet
 
 // A busy reader hands over a batch a frame; a sensor the display keeps up
 // with keeps waking the thread itself.
-TEST_F(ReadingCollectorTest, OnlyBatchesLessThanTwoFramesApartAreCollected)
+TEST_F(ReadingCollectorTest, OnlyBatchesLessThanTwoCollectionsApartAreCollected)
 {
-    constexpr std::int64_t frame_us = ReadingCollector::interval_ms * 1000;
+    constexpr std::int64_t collection_us = ReadingCollector::interval_ms * 1000;
     ASSERT_TRUE(send_and_wait(QStringLiteral("1")));
-    clock.advance_us(2 * frame_us);
+    clock.advance_us(2 * collection_us);
     ASSERT_TRUE(send_and_wait(QStringLiteral("2")));
     EXPECT_FALSE(collector.collects(link));
-    clock.advance_us(2 * frame_us - 1);
+    clock.advance_us(2 * collection_us - 1);
     ASSERT_TRUE(send_and_wait(QStringLiteral("3")));
     EXPECT_TRUE(collector.collects(link));
 }

@@ -6,7 +6,7 @@
 
 ReadingCollector::ReadingCollector()
 {
-    // Precise, so a frame's readings are never a frame late.
+    // Precise, so a collection's readings are never a frame late.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(interval_ms);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });

@@ -8,27 +8,29 @@
 class SensorLink;
 
 // Takes the queued readings of every busy sensor (its batches less than two
-// screen frames apart), all of them once a frame in one wake of the GUI
-// thread. Each reader's batch (every frame at the full line rate) would wake
-// the thread by itself: five such sensors woke it hundreds of times a second,
-// and the wake-ups cost more than the readings. A sensor whose batches come
-// further apart keeps waking the thread itself, so its readings wait for no
-// frame.
+// collections apart), all of them at the live displays' pace in one wake of
+// the GUI thread. Each reader's batch (every frame at the full line rate)
+// would wake the thread by itself: five such sensors woke it hundreds of
+// times a second, and the wake-ups cost more than the readings. A sensor
+// whose batches come further apart keeps waking the thread itself, so its
+// readings wait for no collection.
 class ReadingCollector {
 public:
-    // The screen frame the live displays are paced by.
-    static constexpr int interval_ms = FramePacer::frame_ms;
+    // Every second screen frame, the live displays' pace: each collection
+    // then brings a display its latest reading, and the readings between
+    // (recorded with their own arrival times) need no wake of their own.
+    static constexpr int interval_ms = 2 * FramePacer::frame_ms;
 
     ReadingCollector();
     ReadingCollector(const ReadingCollector&) = delete;
     ReadingCollector& operator=(const ReadingCollector&) = delete;
 
-    // The link's readings are collected from now on, until a frame finds
-    // none waiting or the link is forgotten.
+    // The link's readings are collected from now on, until a collection
+    // finds none waiting or the link is forgotten.
     void collect(SensorLink& link);
     void forget(const SensorLink& link);
     bool collects(const SensorLink& link) const;
-    // One frame's collection; the timer runs only while a link is collected.
+    // One collection; the timer runs only while a link is collected.
     void tick();
 
 private:

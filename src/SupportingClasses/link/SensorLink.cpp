@@ -69,8 +69,8 @@ void SensorLink::obtained_measurement_signal_received()
         return;
     const std::int64_t previous_delivery_us = last_delivery_us_;
     deliver(listen_thread->take_measurements());
-    // Batches less than two frames apart (a busy reader gathers for one):
-    // the collector takes the next ones.
+    // Batches less than two collections apart (a busy reader gathers for a
+    // frame): the collector takes the next ones.
     if (collector_ && listen_thread->com_port_connected
         && last_delivery_us_ - previous_delivery_us < 2 * ReadingCollector::interval_ms * 1000) {
         listen_thread->start_collecting();

@@ -20,8 +20,8 @@ class SensorLink : public QObject {
     Q_OBJECT
 public:
     // The clock, the stream and the collector must outlive the link. With a
-    // collector, a sensor sending faster than a frame is collected once a
-    // frame; without one every batch is taken as it comes.
+    // collector, a busy sensor's readings are collected at its pace; without
+    // one every batch is taken as it comes.
     SensorLink(const Clock& clock, ReadingStream& readings, ReadingCollector* collector = nullptr);
     // Stops the reader and waits for it.
     ~SensorLink() override;
