@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole program's load on the machine, on a private Xvfb display: CPU of
-# the process (utime + stime from /proc/<pid>/stat, as a share of one core)
+# the process (utime + stime from /proc/<pid>/stat, as a share of one core,
+# and the threads' on-CPU nanoseconds from their schedstat beside it)
 # over a window after a warm-up, the cases alternating with their peers in
 # each round; then start-up to the first window against a bare QMainWindow
 # and CuteCom. Sensors are caldrix-sensor-emulator processes on
@@ -120,6 +121,11 @@ HZ=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks (fields 14 and 15; the name in
 # field 2 may hold spaces, so counting starts after its closing parenthesis).
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# The same to the nanosecond: the on-CPU time of the process's live threads
+# (the first field of each thread's schedstat). An idle program uses less
+# than a clock tick in a window, so only this figure can tell 0.01 % from
+# 0.03 %; a thread that ends within the window drops out of it.
+cpu_ns() { cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # measure <case> <program...>: starts it, lets it warm up, then the share of
 # one core it takes over the window; one line "case percent" per run.
@@ -132,16 +138,18 @@ measure() {
   XDG_DATA_HOME="$(mktemp -d -p "$WORK")" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$WARM_UP"
-  local ticks0 wall0 ticks1 wall1
+  local ticks0 ns0 wall0 ticks1 ns1 wall1
   ticks0=$(cpu_ticks "$pid")
+  ns0=$(cpu_ns "$pid")
   wall0=$(date +%s%N)
   sleep "$SECONDS_WINDOW"
   ticks1=$(cpu_ticks "$pid")
+  ns1=$(cpu_ns "$pid")
   wall1=$(date +%s%N)
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  awk -v n="$name" -v t="$((ticks1 - ticks0))" -v hz="$HZ" -v w="$((wall1 - wall0))" \
-    'BEGIN { printf "%s %.4f\n", n, 100 * t / hz / (w / 1e9) }' | tee -a "$WORK/load"
+  awk -v n="$name" -v t="$((ticks1 - ticks0))" -v hz="$HZ" -v ns="$((ns1 - ns0))" -v w="$((wall1 - wall0))" \
+    'BEGIN { printf "%s %.4f %.4f\n", n, 100 * t / hz / (w / 1e9), 100 * ns / w }' | tee -a "$WORK/load"
 }
 
 echo "sensors' readings: $READINGS"
@@ -167,14 +175,15 @@ for round in $(seq "$ROUNDS"); do
   measure idle_publishing_caldrix "${PUBLISHING[@]}" "$CALDRIX"
 done
 
+# range <case> <column>: the smallest and largest figure of the case's runs.
 range() {
-  grep "^$1 " "$WORK/load" | sort -n -k2 | awk '{ v[NR] = $2 } END {
+  grep "^$1 " "$WORK/load" | sort -n -k"$2" | awk -v c="$2" '{ v[NR] = $c } END {
     if (NR == 0) print "-"; else if (NR == 1) printf "%.3f %%\n", v[1]; else printf "%.3f – %.3f %%\n", v[1], v[NR] }'
 }
 echo
-echo "CPU, share of one core over ${SECONDS_WINDOW} s, range over $ROUNDS rounds (clock tick $((1000 / HZ)) ms):"
+echo "CPU, share of one core over ${SECONDS_WINDOW} s, range over $ROUNDS rounds: from clock ticks ($((1000 / HZ)) ms each); to the nanosecond"
 for name in $CASES; do
-  echo "  $name: $(range "$name")"
+  echo "  $name: $(range "$name" 2); $(range "$name" 3)"
 done
 [ "$STARTUP_RUNS" -gt 0 ] || exit 0
 
