@@ -431,7 +431,9 @@ void ChooseDevice::add_publishing_line()
     };
     show_state();
     publishing_line->show();
-    connect(platform.publishing, &PublishingService::state_changed_signal, publishing_line, show_state);
+    publishing_line_pace = std::make_unique<FramePacer>(show_state, publishing_line_pace_ms);
+    connect(platform.publishing, &PublishingService::state_changed_signal, publishing_line,
+            [this] { publishing_line_pace->request(); });
 }
 
 void ChooseDevice::publish_menu_button_pressed()

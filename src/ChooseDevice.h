@@ -4,6 +4,7 @@
 #include "ChooserList.h"
 #include "DescriptorLimit.h"
 #include "DeviceDictionary.h"
+#include "FramePacer.h"
 #include "Platform.h"
 #include "ReadingCollector.h"
 #include "ReturningSensors.h"
@@ -77,7 +78,12 @@ public:
     QTimer check_devices_timer;
     QPointer<CompareSensors> compare_sensors;  // one at most, gone once closed
     QLabel* publishing_line = nullptr;         // none while publishing is off
-    ReadingCollector reading_collector;        // every device window's busy sensor, once a frame
+    // The publisher's state changes with every reading sent and every
+    // acknowledgement, tens of times a second; the line follows it twice a
+    // second, so the chooser is not repainted for each.
+    static constexpr int publishing_line_pace_ms = 500;
+    std::unique_ptr<FramePacer> publishing_line_pace;
+    ReadingCollector reading_collector;        // every device window's busy sensor, at the displays' pace
 
     void position_on_screen();
     std::optional<ScreenLocation> determine_location_of_next_window() const;
