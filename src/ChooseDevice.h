@@ -83,7 +83,7 @@ public:
     // second, so the chooser is not repainted for each.
     static constexpr int publishing_line_pace_ms = 500;
     std::unique_ptr<FramePacer> publishing_line_pace;
-    ReadingCollector reading_collector;        // every device window's busy sensor, at the displays' pace
+    ReadingCollector reading_collector;  // every device window's busy sensor, at the displays' pace
 
     void position_on_screen();
     std::optional<ScreenLocation> determine_location_of_next_window() const;
