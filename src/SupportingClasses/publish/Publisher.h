@@ -105,8 +105,8 @@ private:
     std::map<QString, Sensor> sensors_;
     std::map<int, std::pair<QString, std::uint64_t>> readings_in_flight_;  // by message id
     LocalOffsets offsets_;
-    // Readings go to their outboxes at once and to the broker together, at
-    // most every 100 ms (at once after a quiet spell): five sensors at
+    // Readings go to their outboxes at once and to the broker together,
+    // about every 100 ms (at once after a quiet spell): five sensors at
     // "100ms" cost the link a burst and the program about one wake for the
     // acknowledgements per 100 ms, rather than fifty of each a second.
     static constexpr int send_pace_ms = 100;
