@@ -20,7 +20,7 @@ class SensorLink : public QObject {
     Q_OBJECT
 public:
     // The clock, the stream and the collector must outlive the link. With a
-    // collector, a busy sensor's readings are collected at its pace; without
+    // collector, a busy sensor's readings are collected at the collector's pace; without
     // one every batch is taken as it comes.
     SensorLink(const Clock& clock, ReadingStream& readings, ReadingCollector* collector = nullptr);
     // Stops the reader and waits for it.
