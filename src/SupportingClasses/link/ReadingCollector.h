@@ -16,10 +16,10 @@ class SensorLink;
 // readings wait for no collection.
 class ReadingCollector {
 public:
-    // Every second screen frame, the live displays' pace: each collection
-    // then brings a display its latest reading, and the readings between
-    // (recorded with their own arrival times) need no wake of their own.
-    static constexpr int interval_ms = 2 * FramePacer::frame_ms;
+    // The live displays' pace: each collection brings a display its latest
+    // reading, and the readings between (recorded with their own arrival
+    // times) need no wake of their own.
+    static constexpr int interval_ms = FramePacer::display_pace_ms;
 
     ReadingCollector();
     ReadingCollector(const ReadingCollector&) = delete;

@@ -12,6 +12,12 @@
 class FramePacer {
 public:
     static constexpr int frame_ms = 16;
+    // The live displays' pace, every second frame: thirty paints a second
+    // read as well as sixty and cost half. Busy sensors' readings are
+    // collected at the same pace, so each collection brings a display its
+    // paint, and a line still shows within 50 ms: a frame's gathering by
+    // its reader, then a collection.
+    static constexpr int display_pace_ms = 2 * frame_ms;
 
     // A slower pace than a frame (interval_ms) suits work whose changes come
     // from many sources at once and need not be seen on the very frame.

@@ -23,11 +23,7 @@ public:
 
     // Where the paused label stands: says so while the sensor is away.
     QLabel* link_state_label() const { return link_state_label_; }
-    // Thirty paints a second read as well as sixty and cost half; a line
-    // still shows within 50 ms: a frame's gathering by the reader, a frame
-    // to its collection, at most a frame's wait here.
-    static constexpr int pace_ms = 2 * FramePacer::frame_ms;
-    // The display shows the latest reading once a pace; tests tick it.
+    // The display shows the latest reading once a display pace; tests tick it.
     FramePacer& frame() { return frame_; }
 
     void update_temperature_display(const QString& temperature_c);
@@ -81,5 +77,5 @@ private:
     QString shown_reading_;
     int shown_reading_unit_index_ = 0;
     QString shown_text_;
-    FramePacer frame_{[this] { show_latest_reading(); }, pace_ms};
+    FramePacer frame_{[this] { show_latest_reading(); }, FramePacer::display_pace_ms};
 };
