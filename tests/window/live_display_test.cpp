@@ -1,6 +1,8 @@
 #include "LiveDisplay.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -90,3 +92,27 @@ TEST_F(LiveDisplayTest, APortThatDidNotOpenIsSaidInTheDisplaysPlace)
 }
 
 }  // namespace
+
+// Readings come thirty times a second per window; nothing lays the form out,
+// so a new text must not ask the display's panel for a layout each time.
+TEST_F(LiveDisplayTest, ANewReadingAsksNoLayoutOfTheForm)
+{
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } layout_requests;
+    form.show();
+    QCoreApplication::sendPostedEvents();
+    panel->installEventFilter(&layout_requests);
+
+    for (const QString& text : {QStringLiteral("19.5\r"), QStringLiteral("19.61\r"), QStringLiteral("-3.2\r")}) {
+        read(text);
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(reading->text(), QStringLiteral("-3.20 \u00b0C"));
+    EXPECT_EQ(layout_requests.count, 0);
+}

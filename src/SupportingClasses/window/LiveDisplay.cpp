@@ -43,7 +43,9 @@ void LiveDisplay::widen_display()
     const QWidget* window = panel->window();
     const int width = qRound(display_panel_width * form_scale_for(window->logicalDpiY(), window->font().pointSizeF()));
     panel->setGeometry(widened_about_centre(form_geometry, width));
-    temperature_display_->resize(width, temperature_display_->height());
+    // Fixed, since nothing lays the form out: a label whose size may change
+    // asks its parent for a new layout at every text, an event more per paint.
+    temperature_display_->setFixedSize(width, temperature_display_->height());
     // The paused label keeps its place on screen.
     paused_label_->move(paused_label_->pos() + QPoint(form_geometry.x() - panel->x(), 0));
 }
