@@ -2,6 +2,7 @@
 
 #include "ClickingZoomer.h"
 #include "ClockScaleDraw.h"
+#include "ClockScaleEngine.h"
 #include "PointerMagnifier.h"
 #include "RangeStatistics.h"
 #include "ReadoutPicker.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <qwt_date_scale_engine.h>
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
 #include <qwt_plot_panner.h>
@@ -166,7 +166,7 @@ void PlotNavigation::set_clock_time(bool clock_time)
     clock_time_ = clock_time;
     if (clock_time) {
         plot_->setAxisScaleDraw(QwtPlot::xBottom, new ClockScaleDraw);
-        plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtDateScaleEngine(Qt::LocalTime));
+        plot_->setAxisScaleEngine(QwtPlot::xBottom, new ClockScaleEngine);
     } else {
         plot_->setAxisScaleDraw(QwtPlot::xBottom, new QwtScaleDraw);
         plot_->setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine);
