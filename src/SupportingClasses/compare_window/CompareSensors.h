@@ -20,7 +20,7 @@ class StretchCurve;
 // whole recording. It follows the recordings as they grow until the user
 // zooms, and is read like a device window's plot (PlotNavigation). Windows
 // opened or closed meanwhile come and go (open_windows_changed); new rows are
-// drawn at most once a screen frame.
+// drawn at most twice a second.
 class CompareSensors : public QWidget {
     Q_OBJECT
 public:
@@ -72,9 +72,11 @@ private:
     // sources; it reads no recording as it goes, so the windows may go first.
     std::unique_ptr<PlotNavigation> navigation_;
     // Every open recording's rows wake this window: five at "100ms" bring
-    // fifty a second, and each drawing strokes five wide curves. Drawing at
-    // most every 250 ms shows each recording's newest rows a quarter second
-    // late at most (the windows show the live readings), for a twelfth of the work.
-    static constexpr int draw_pace_ms = 250;
+    // fifty a second, and each drawing strokes five wide curves and divides
+    // the clock-time axis anew. Drawing at most every 500 ms shows each
+    // recording's newest rows half a second late at most (the windows show
+    // the live readings); at 250 ms the window still added a fifth to what
+    // five recording windows cost.
+    static constexpr int draw_pace_ms = 500;
     FramePacer frame_{[this] { draw(); }, draw_pace_ms};
 };
