@@ -25,7 +25,7 @@ void ClockScaleEngine::take_zone_for(double x1, double x2) const
     const double low = std::min(x1, x2);
     const double high = std::max(x1, x2);
     // A day either side covers the division's alignment of its first and
-    // last dates; zones change their offset months apart.
+    // last dates; no zone changes its offset twice within three days.
     if (std::isfinite(low) && std::isfinite(high) && high - low <= day_ms) {
         const int offset = before_offsets_.at(seconds_of(low - day_ms));
         if (after_offsets_.at(seconds_of(high + day_ms)) == offset) {

@@ -9,7 +9,7 @@
 // holds from a day before the range to a day after it (LocalOffsets, asked
 // once a quarter hour): Qwt otherwise asks the C library, which reads the
 // zone file each time, for each of the dozens of dates a division aligns and
-// steps through, four times a second in a following compare window. Ranges
+// steps through, at every drawing of a following compare window. Ranges
 // longer than a day, or near a change of offset, are divided in local time.
 class ClockScaleEngine final : public QwtDateScaleEngine {
 public:
