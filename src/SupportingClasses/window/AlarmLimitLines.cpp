@@ -2,16 +2,36 @@
 
 #include "AlarmText.h"
 
+#include <QPainter>
 #include <QPen>
 #include <qwt_plot.h>
 #include <qwt_plot_marker.h>
+#include <qwt_scale_map.h>
 #include <qwt_text.h>
 
 namespace {
 
+// A limit far off the view (a sensor at 23 °C, a limit at 40) draws nothing:
+// Qwt would lay its label's text out at every replot, ten a second, only for
+// the canvas to clip it. The label stands above the line.
+class LimitLine final : public QwtPlotMarker {
+public:
+    using QwtPlotMarker::QwtPlotMarker;
+
+    void draw(QPainter* painter, const QwtScaleMap& x_map, const QwtScaleMap& y_map,
+              const QRectF& canvas_rect) const override
+    {
+        const double y = y_map.transform(yValue());
+        const double label_reach = label().textSize(painter->font()).height() + spacing() + 1;
+        if (y < canvas_rect.top() - 1 || y > canvas_rect.bottom() + label_reach)
+            return;
+        QwtPlotMarker::draw(painter, x_map, y_map, canvas_rect);
+    }
+};
+
 QwtPlotMarker* limit_line(QwtPlot* plot, const QString& title)
 {
-    auto* line = new QwtPlotMarker(title);
+    auto* line = new LimitLine(title);
     line->setLineStyle(QwtPlotMarker::HLine);
     line->setLinePen(QColor(0xb0, 0, 0), 1, Qt::DashLine);
     line->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
