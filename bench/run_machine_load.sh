@@ -11,7 +11,8 @@
 # The publishing cases run the same program with the settings' [mqtt] group
 # on, against a mosquitto of their own on a free port. The idle peers are a
 # bare window and the same with an empty timer every 2000 ms (the floor of a
-# program that looks for sensors that often), and CuteCom.
+# program that looks for sensors that often), that again loading no OpenGL
+# driver (as the program starts), and CuteCom.
 # With CALDRIX_BEFORE=<another tree's build-bench folder, built the same way>,
 # the cases ending in _before run that tree's program on the same sensors,
 # alternating with this one's (the peer "the tree before").
@@ -27,7 +28,7 @@ BUILD="$ROOT/build-bench"
 SECONDS_WINDOW="${1:-60}"
 ROUNDS="${2:-2}"
 STARTUP_RUNS="${3:-20}"
-CASES="${4:-idle_caldrix idle_bare idle_bare_poll idle_cutecom sensor10_caldrix full_caldrix full_alarms_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix five_recording_alarms_caldrix five_everything_caldrix idle_publishing_caldrix}"
+CASES="${4:-idle_caldrix idle_bare idle_bare_poll idle_bare_poll_nogl idle_cutecom sensor10_caldrix full_caldrix full_alarms_caldrix five_recording_caldrix five_recording_compare_caldrix five_publishing_caldrix five_recording_alarms_caldrix five_everything_caldrix idle_publishing_caldrix}"
 WARM_UP=5
 READINGS="${CALDRIX_SENSOR_READINGS:-changing}"
 case "$READINGS" in
@@ -158,6 +159,7 @@ for round in $(seq "$ROUNDS"); do
   measure idle_caldrix "$CALDRIX"
   measure idle_bare "$BARE" --stay
   measure idle_bare_poll "$BARE" --poll
+  measure idle_bare_poll_nogl "$BARE" --poll --no-gl
   measure idle_cutecom cutecom
   measure sensor10_caldrix "$ON_PTYS" "$SLOW"
   measure full_caldrix "$ON_PTYS" "$FULL"
@@ -189,7 +191,8 @@ done
 
 # Start-up, alternating: to the first paint (bare window, the same loading
 # the program's libraries, the same again with the shared OpenGL context the
-# program's start must ask for, and the program as its entry starts it, each
+# program's start must ask for, the same loading no OpenGL driver as the
+# program starts, and the program as its entry starts it, each
 # printing the paint's wall-clock time), and to the
 # first window the X server maps (the same two and CuteCom).
 paint_us() {
@@ -202,6 +205,7 @@ for _ in $(seq "$STARTUP_RUNS"); do
   echo "paint_bare $(paint_us "$BARE")" >>"$WORK/startup"
   echo "paint_bare_linked $(paint_us "$BARE_LINKED")" >>"$WORK/startup"
   echo "paint_bare_linked_gl $(paint_us "$BARE_LINKED" --shared-gl)" >>"$WORK/startup"
+  echo "paint_bare_linked_nogl $(paint_us "$BARE_LINKED" --no-gl)" >>"$WORK/startup"
   echo "paint_caldrix $(paint_us "$FIRST_PAINT")" >>"$WORK/startup"
   echo "window_bare $("$FIRST_WINDOW" "$BARE" --stay 2>/dev/null)" >>"$WORK/startup"
   echo "window_caldrix $("$FIRST_WINDOW" "$CALDRIX" 2>/dev/null)" >>"$WORK/startup"
@@ -214,11 +218,11 @@ quartiles() {
 median_of() { grep "^$1 " "$WORK/startup" | sort -n -k2 | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] }'; }
 echo
 echo "Start-up, median of $STARTUP_RUNS alternating runs:"
-for name in paint_bare paint_bare_linked paint_bare_linked_gl paint_caldrix window_bare window_caldrix window_cutecom; do
+for name in paint_bare paint_bare_linked paint_bare_linked_gl paint_bare_linked_nogl paint_caldrix window_bare window_caldrix window_cutecom; do
   echo "  $name: $(quartiles "$name")"
 done
-awk -v b="$(median_of paint_bare)" -v l="$(median_of paint_bare_linked)" -v g="$(median_of paint_bare_linked_gl)" -v c="$(median_of paint_caldrix)" \
+awk -v b="$(median_of paint_bare)" -v l="$(median_of paint_bare_linked)" -v g="$(median_of paint_bare_linked_gl)" -v n="$(median_of paint_bare_linked_nogl)" -v c="$(median_of paint_caldrix)" \
   -v wb="$(median_of window_bare)" \
   -v wc="$(median_of window_caldrix)" -v cc="$(median_of window_cutecom)" 'BEGIN {
-  printf "  first paint Caldrix / bare: %.2f, bare with the libraries / bare: %.2f, Caldrix / bare with the libraries: %.2f, Caldrix / bare with the libraries and the shared OpenGL context: %.2f\n", c / b, l / b, c / l, c / g
+  printf "  first paint Caldrix / bare: %.2f, bare with the libraries / bare: %.2f, Caldrix / bare with the libraries: %.2f, Caldrix / bare with the libraries and the shared OpenGL context: %.2f, Caldrix / bare with the libraries and no OpenGL driver: %.2f\n", c / b, l / b, c / l, c / g, c / n
   printf "  first window Caldrix / bare: %.2f, CuteCom / bare: %.2f, Caldrix / CuteCom: %.2f\n", wc / wb, cc / wb, wc / cc }'

@@ -7,6 +7,7 @@
 #include "ExtensionIconStyle.h"
 #include "JournalStore.h"
 #include "LoadMainWindow.h"
+#include "OpenGlDriver.h"
 #include "PortFacility.h"
 #include "PublishingService.h"
 #include "RecoveryDialog.h"
@@ -34,6 +35,7 @@ void prepare_qt_start()
     raise_descriptor_limit();
     if (running_os_kind() == OsKind::Posix)
         qputenv("QT_MAC_WANTS_LAYER", "1");
+    leave_opengl_driver_unloaded();
     Q_INIT_RESOURCE(resource);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // At the session's end Qt would close the windows, which asks about
@@ -66,7 +68,8 @@ std::unique_ptr<QApplication> start_application(int& argc, char** argv)
     prepare_qt_start();
     std::unique_ptr<QApplication> app;
     {
-        const WindowSystemStartGuard guard(unreachable_display_line(arguments, environment));
+        const WindowSystemStartGuard guard(unreachable_display_line(arguments, environment),
+                                           {unloaded_driver_warning()});
         app = std::make_unique<QApplication>(argc, argv);
     }
     finish_application_setup();

@@ -10,8 +10,9 @@ WindowSystemStartGuard* active_guard = nullptr;
 
 }  // namespace
 
-WindowSystemStartGuard::WindowSystemStartGuard(QString failure_line)
+WindowSystemStartGuard::WindowSystemStartGuard(QString failure_line, QStringList expected)
     : failure_line_(std::move(failure_line))
+    , expected_(std::move(expected))
 {
     active_guard = this;
     previous_handler_ = qInstallMessageHandler(&WindowSystemStartGuard::handle_message);
@@ -22,8 +23,9 @@ WindowSystemStartGuard::~WindowSystemStartGuard()
     qInstallMessageHandler(previous_handler_);
     active_guard = nullptr;
     for (const HeldMessage& message : held_)
-        previous_handler_(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
-                          message.text);
+        if (!expected_.contains(message.text))
+            previous_handler_(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+                              message.text);
 }
 
 void WindowSystemStartGuard::handle_message(QtMsgType type, const QMessageLogContext& context, const QString& text)

@@ -1,4 +1,5 @@
 #include "FirstPaint.h"
+#include "OpenGlDriver.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -10,7 +11,8 @@
 // that wakes it every 2000 ms and does nothing, the floor of any program
 // that must look for sensors that often; --shared-gl sets the one attribute
 // the program must set before its application object, which makes Qt create
-// an OpenGL context at start.
+// an OpenGL context at start; --no-gl loads no OpenGL driver, as the program
+// starts (the driver would be loaded for the window otherwise).
 int main(int argc, char** argv)
 {
     bool stay = false;
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
             stay = poll = true;
         else if (std::strcmp(argv[i], "--shared-gl") == 0)
             QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        else if (std::strcmp(argv[i], "--no-gl") == 0)
+            leave_opengl_driver_unloaded();
     }
     QApplication app(argc, argv);
     QMainWindow window;
