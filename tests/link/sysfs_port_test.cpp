@@ -211,6 +211,20 @@ TEST(SysfsPorts, ATtyMadeAnewUnderAUsbDeviceIsListedAtTheNextListing)
     EXPECT_EQ(devices_of(listed(facility.list_ports())), QStringList{QStringLiteral("/dev/ttyACM0")});
 }
 
+// The class folder stays open between listings; each still sees it as it is then.
+TEST(SysfsPorts, EachListingShowsTheSensorsPluggedInThen)
+{
+    FakeSysfs sysfs;
+    const QString usb = sysfs.usb_device(QStringLiteral("1-1"), QStringLiteral("0483"), QStringLiteral("5740"),
+                                         QByteArray("S"), QByteArray("P"));
+    const SysfsPortFacility facility(sysfs.root().toStdString(), sysfs.udev_data().toStdString(), 0x0483, 0x5740);
+    EXPECT_TRUE(facility.list_ports().empty());
+    sysfs.acm_tty(QStringLiteral("ttyACM0"), usb);
+    EXPECT_EQ(devices_of(listed(facility.list_ports())), QStringList{QStringLiteral("/dev/ttyACM0")});
+    ASSERT_TRUE(QFile::remove(sysfs.root() + QStringLiteral("/class/tty/ttyACM0")));
+    EXPECT_TRUE(facility.list_ports().empty());
+}
+
 TEST(SysfsPorts, DescriptorTextsAsUdevStoresThemAndQtShowsThem)
 {
     struct Case {

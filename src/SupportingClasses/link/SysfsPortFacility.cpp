@@ -124,18 +124,24 @@ SysfsPortFacility::SysfsPortFacility(std::string sysfs_root, std::string udev_da
 {
 }
 
+SysfsPortFacility::~SysfsPortFacility()
+{
+    if (class_folder_)
+        ::closedir(class_folder_);
+}
+
 std::vector<PortDictionary> SysfsPortFacility::list_ports() const
 {
     const std::string class_folder = root_ + "/class/tty";
-    DIR* listing = ::opendir(class_folder.c_str());
-    if (!listing)
+    if (class_folder_)
+        ::rewinddir(class_folder_);
+    else if (!(class_folder_ = ::opendir(class_folder.c_str())))
         throw port_listing_error("cannot read " + class_folder);
     std::vector<ClassEntry> entries;
-    while (const dirent* entry = ::readdir(listing)) {
+    while (const dirent* entry = ::readdir(class_folder_)) {
         if (entry->d_name[0] != '.')
             entries.emplace_back(entry->d_name, entry->d_ino);
     }
-    ::closedir(listing);
     std::sort(entries.begin(), entries.end());
 
     std::set<ClassEntry> outside_usb;

@@ -2,6 +2,7 @@
 
 #include "PortFacility.h"
 
+#include <dirent.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,9 +22,14 @@
 // The chooser lists every 2 s while idle, and each system call costs, so a
 // tty found outside any USB bus is not looked at again while its class entry
 // stays: sysfs gives a new entry (a new inode number) to a tty made anew.
+// For the same reason the class folder stays open between listings; each
+// listing reads it afresh from its start.
 class SysfsPortFacility final : public SerialPortFacility {
 public:
     SysfsPortFacility(std::string sysfs_root, std::string udev_data_folder, int vid, int pid);
+    ~SysfsPortFacility() override;
+    SysfsPortFacility(const SysfsPortFacility&) = delete;
+    SysfsPortFacility& operator=(const SysfsPortFacility&) = delete;
     std::vector<PortDictionary> list_ports() const override;
 
 private:
@@ -37,6 +43,7 @@ private:
     int pid_;
     // What the listing before found outside any USB bus (the listing is const to its callers).
     mutable std::set<ClassEntry> outside_usb_;
+    mutable DIR* class_folder_ = nullptr;  // opened at the first listing
 };
 
 // Where the ports come from on the running system: sysfs on Linux, Qt's list elsewhere.
