@@ -47,6 +47,10 @@ ChildRun start_on(const Xvfb& x, const QString& gl_integration)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    // A sanitizer's list of the suppressions it used is not the program speaking.
+    if (environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           environment.value(QStringLiteral("LSAN_OPTIONS")) + QStringLiteral(":print_suppressions=0"));
     if (!gl_integration.isEmpty())
         environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), gl_integration);
     QProcess child;
