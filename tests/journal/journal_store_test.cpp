@@ -300,6 +300,27 @@ TEST_F(JournalStoreTest, WrittenJournalsAreFlushed)
     EXPECT_GE(journal->sync_count(), 1);
 }
 
+// Busy journals are flushed together, a round a period. One written just
+// after a round, while the syncer waits for the next without being told,
+// is flushed in that next round all the same.
+TEST_F(JournalStoreTest, BusyJournalsAreFlushedRoundAfterRound)
+{
+    JournalStore store(folder, 50ms);
+    JournalHeader later = header();
+    later.start_us += 1'000'000;
+    const std::unique_ptr<RecordingJournal> journals[] = {store.start(header(), QString()),
+                                                          store.start(later, QString())};
+    for (int n = 1; n <= 5; ++n) {
+        const int before[] = {journals[0]->sync_count(), journals[1]->sync_count()};
+        for (const auto& journal : journals)
+            journal->append(row(n));
+        EXPECT_TRUE(wait_until([&] {
+            return journals[0]->sync_count() > before[0] && journals[1]->sync_count() > before[1];
+        })) << "round "
+            << n;
+    }
+}
+
 // Before a possible end of the session, rows go to disk at once rather
 // than at the end of the period (an hour here).
 TEST_F(JournalStoreTest, AFlushNowDoesNotWaitForThePeriod)
