@@ -2,6 +2,7 @@
 #include "Publisher.h"
 #include "WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -241,6 +242,41 @@ TEST_F(BrokerTest, a_publisher_made_again_resends_from_its_cursor_and_its_will_s
     ASSERT_TRUE(wait_until([&] { return newcomer.latest(client_status).has_value(); }));
     EXPECT_TRUE(newcomer.latest(client_status)->retained);
     EXPECT_EQ(newcomer.latest(client_status)->payload, "offline");
+}
+
+TEST_F(BrokerTest, a_bursts_acknowledgements_are_read_with_the_next_burst_or_after_the_hold)
+{
+    Broker broker(folder.filePath(QStringLiteral("broker")));
+    broker.start();
+    Subscriber subscriber(broker.port(), QStringLiteral("burst/#"));
+    BrokerConnection connection = setup(broker).broker;
+    connection.status_topic = QStringLiteral("bench-7/status");
+    MqttClient client(connection, real_now);
+    std::set<int> acknowledged;
+    QObject::connect(&client, &MqttClient::acknowledged_signal, [&](int id) { acknowledged.insert(id); });
+    ASSERT_TRUE(wait_until([&] { return client.state() == LinkState::Connected && subscriber.subscribed(); }));
+
+    client.begin_burst();
+    std::set<int> sent;
+    for (const char* topic : {"burst/a", "burst/b", "burst/c"})
+        sent.insert(client.publish(QString::fromLatin1(topic), "23.5", 1, false).value());
+    client.end_burst(1h);
+    ASSERT_TRUE(wait_until([&] { return subscriber.messages().size() == 3; }));
+    // The broker has answered everything and waits: its acknowledgements are
+    // in the socket, and the event loop leaves them there.
+    broker.wait_idle();
+    QCoreApplication::processEvents();
+    for (const int id : sent)
+        EXPECT_FALSE(acknowledged.count(id)) << id;
+    client.begin_burst();
+    for (const int id : sent)
+        EXPECT_TRUE(acknowledged.count(id)) << id;
+
+    // No burst follows this one's: its acknowledgement comes after the hold.
+    const int last = client.publish(QStringLiteral("burst/d"), "23.6", 1, false).value();
+    client.end_burst(10ms);
+    EXPECT_TRUE(wait_until([&] { return acknowledged.count(last) == 1; }));
+    EXPECT_TRUE(wait_until([&] { return subscriber.messages().size() == 4; }));
 }
 
 class RefusalTest : public BrokerTest, public ::testing::WithParamInterface<MqttVersion> {};

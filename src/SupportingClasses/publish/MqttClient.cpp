@@ -9,6 +9,9 @@
 #include <cstring>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <utility>
 #include <vector>
 
@@ -59,6 +62,7 @@ struct MqttClient::Session {
     std::unique_ptr<QSocketNotifier> reading;
     std::unique_ptr<QSocketNotifier> writing;
     bool connected = false;  // CONNACK accepted, not yet announced
+    bool corked = false;     // within a burst
     std::vector<int> acknowledged;
 };
 
@@ -72,6 +76,8 @@ MqttClient::MqttClient(BrokerConnection connection, SteadyNow now, QObject* pare
     misc_timer_.start(1000);
     retry_timer_.setSingleShot(true);
     connect(&retry_timer_, &QTimer::timeout, this, &MqttClient::service);
+    hold_timer_.setSingleShot(true);
+    connect(&hold_timer_, &QTimer::timeout, this, &MqttClient::read_held_replies);
     attempt();
 }
 
@@ -207,10 +213,47 @@ std::optional<int> MqttClient::publish(const QString& topic, const QByteArray& p
     return message_id;
 }
 
+void MqttClient::begin_burst()
+{
+    if (state_ != LinkState::Connected || !session_)
+        return;
+    set_corked(true);
+    read_held_replies();
+}
+
+void MqttClient::end_burst(std::chrono::milliseconds hold_at_most)
+{
+    if (!session_ || !session_->corked)
+        return;
+    set_corked(false);
+    session_->reading->setEnabled(false);
+    hold_timer_.start(hold_at_most);
+}
+
+void MqttClient::read_held_replies()
+{
+    hold_timer_.stop();
+    if (!session_ || session_->reading->isEnabled())
+        return;
+    session_->reading->setEnabled(true);
+    readable();
+}
+
+void MqttClient::set_corked(bool corked)
+{
+    session_->corked = corked;
+#ifdef TCP_CORK
+    // Should it fail, the burst leaves message by message, which is only dearer.
+    const int value = corked ? 1 : 0;
+    setsockopt(mosquitto_socket(session_->handle), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+#endif
+}
+
 void MqttClient::leave(const std::vector<std::pair<QString, QByteArray>>& retained, std::chrono::milliseconds bound)
 {
     misc_timer_.stop();
     retry_timer_.stop();
+    hold_timer_.stop();
     if (state_ != LinkState::Connected || !session_) {
         session_.reset();
         return;

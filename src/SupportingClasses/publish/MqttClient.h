@@ -61,6 +61,16 @@ public:
     // The message's id, or nothing while not connected.
     std::optional<int> publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
 
+    // A burst of publishes from a sender whose bursts come regularly.
+    // begin_burst() reads what the broker sent since the last burst; the
+    // publishes until end_burst() leave the socket together, so the broker
+    // is woken once a burst rather than once a message. From end_burst()
+    // on, what the broker sends (its acknowledgements, mostly) waits unread
+    // until the next burst or until hold_at_most has passed, rather than
+    // waking the program as it comes. Only while connected.
+    void begin_burst();
+    void end_burst(std::chrono::milliseconds hold_at_most);
+
     // The program's goodbye: publishes these retained messages, then the
     // status topic's "offline", waits until the broker has acknowledged them
     // all or bound has passed, and disconnects cleanly. Nothing is sent and
@@ -83,6 +93,8 @@ private:
 
     void attempt();
     void readable();
+    void read_held_replies();
+    void set_corked(bool corked);
     void writable();
     void after_io(int rc);
     void end_session(const QString& refusal);
@@ -98,6 +110,7 @@ private:
     std::unique_ptr<Session> session_;
     QTimer misc_timer_;
     QTimer retry_timer_;
+    QTimer hold_timer_;
     std::chrono::steady_clock::time_point next_attempt_;
     std::chrono::steady_clock::time_point attempt_started_;
     LinkState state_ = LinkState::Connecting;

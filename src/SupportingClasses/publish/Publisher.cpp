@@ -159,8 +159,13 @@ void Publisher::send_waiting(const QString& serial, Sensor& sensor)
 
 void Publisher::send_all_waiting()
 {
+    // The last burst's acknowledgements are read in this wake, and this
+    // burst's in the next one's, rather than each waking the program as it
+    // comes; should no burst follow, they are read a little later.
+    client_.begin_burst();
     for (auto& [serial, sensor] : sensors_)
         send_waiting(serial, sensor);
+    client_.end_burst(std::chrono::milliseconds(3 * send_pace_ms));
     emit state_changed_signal();
 }
 
