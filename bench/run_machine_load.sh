@@ -128,8 +128,22 @@ cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 # 0.03 %; a thread that ends within the window drops out of it.
 cpu_ns() { cat "/proc/$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
+# thread_times <pid>: a line per live thread: its name ("GUI" for the main
+# thread), on-CPU nanoseconds and the times it was run (schedstat).
+thread_times() {
+  local task
+  for task in "/proc/$1"/task/*; do
+    local name
+    name=$(tr ' ' _ <"$task/comm" 2>/dev/null) || continue
+    [ "${task##*/}" = "$1" ] && name=GUI
+    echo "${task##*/} $name $(cat "$task/schedstat" 2>/dev/null)"
+  done
+}
+
 # measure <case> <program...>: starts it, lets it warm up, then the share of
-# one core it takes over the window; one line "case percent" per run.
+# one core it takes over the window; one line "case percent" per run. With
+# CALDRIX_THREADS=1, each thread's share and runs a second beside it,
+# threads of one name together.
 measure() {
   local name=$1
   shift
@@ -140,6 +154,7 @@ measure() {
   local pid=$!
   sleep "$WARM_UP"
   local ticks0 ns0 wall0 ticks1 ns1 wall1
+  thread_times "$pid" >"$WORK/threads0"
   ticks0=$(cpu_ticks "$pid")
   ns0=$(cpu_ns "$pid")
   wall0=$(date +%s%N)
@@ -147,10 +162,15 @@ measure() {
   ticks1=$(cpu_ticks "$pid")
   ns1=$(cpu_ns "$pid")
   wall1=$(date +%s%N)
+  thread_times "$pid" >"$WORK/threads1"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  awk -v n="$name" -v t="$((ticks1 - ticks0))" -v hz="$HZ" -v ns="$((ns1 - ns0))" -v w="$((wall1 - wall0))" \
-    'BEGIN { printf "%s %.4f %.4f\n", n, 100 * t / hz / (w / 1e9), 100 * ns / w }' | tee -a "$WORK/load"
+  awk -v n="$name" -v t="$((ticks1 - ticks0))" -v hz="$HZ" -v ns="$((ns1 - ns0))" -v w="$((wall1 - wall0))" -v r="$round" \
+    'BEGIN { printf "%s %.4f %.4f %s\n", n, 100 * t / hz / (w / 1e9), 100 * ns / w, r }' | tee -a "$WORK/load"
+  [ "${CALDRIX_THREADS:-0}" = 1 ] || return 0
+  join <(sort "$WORK/threads0") <(sort "$WORK/threads1") | awk -v w="$((wall1 - wall0))" '
+    { ns[$2] += $7 - $3; runs[$2] += $9 - $5 }
+    END { for (t in ns) printf "    %-16s %6.3f %%  %6.1f runs/s\n", t, 100 * ns[t] / w, runs[t] / (w / 1e9) }' | sort
 }
 
 echo "sensors' readings: $READINGS"
@@ -187,6 +207,22 @@ echo "CPU, share of one core over ${SECONDS_WINDOW} s, range over $ROUNDS rounds
 for name in $CASES; do
   echo "  $name: $(range "$name" 2); $(range "$name" 3)"
 done
+# Each add-on against five recording windows alone in the same round, the
+# goal's measure: the host's load moves every case of a round together.
+if grep -q "^five_recording_caldrix " "$WORK/load"; then
+  echo "Against five recording windows alone in the same round (per round; median):"
+  for name in $CASES; do
+    [[ "$name" == five_* && "$name" != five_recording_caldrix ]] || continue
+    awk -v n="$name" -v rounds="$ROUNDS" '$1 == "five_recording_caldrix" { base[$4] = $3 } $1 == n { mine[$4] = $3 }
+      END {
+        k = 0
+        for (r = 1; r <= rounds; ++r)
+          if ((r in mine) && (r in base)) { v[++k] = mine[r] / base[r]; line = line sprintf(" %.2f", v[k]) }
+        if (k == 0) exit
+        for (i = 2; i <= k; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        printf "  %s:%s; median %.2f\n", n, line, (k % 2) ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2 }' "$WORK/load"
+  done
+fi
 [ "$STARTUP_RUNS" -gt 0 ] || exit 0
 
 # Start-up, alternating: to the first paint (bare window, the same loading

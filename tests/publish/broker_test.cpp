@@ -9,10 +9,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <set>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -244,39 +248,54 @@ TEST_F(BrokerTest, a_publisher_made_again_resends_from_its_cursor_and_its_will_s
     EXPECT_EQ(newcomer.latest(client_status)->payload, "offline");
 }
 
+// The bytes waiting unread in the only socket of this process that is
+// connected to port.
+int unread_bytes_from(int port)
+{
+    for (int socket = 0; socket < 1024; ++socket) {
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET
+            && ntohs(peer.sin_port) == port) {
+            int count = 0;
+            return ioctl(socket, FIONREAD, &count) == 0 ? count : -1;
+        }
+    }
+    return -1;
+}
+
 TEST_F(BrokerTest, a_bursts_acknowledgements_are_read_with_the_next_burst_or_after_the_hold)
 {
     Broker broker(folder.filePath(QStringLiteral("broker")));
     broker.start();
-    Subscriber subscriber(broker.port(), QStringLiteral("burst/#"));
-    BrokerConnection connection = setup(broker).broker;
+    // 3.1.1: every acknowledgement is four bytes.
+    BrokerConnection connection = setup(broker, MqttVersion::V311).broker;
     connection.status_topic = QStringLiteral("bench-7/status");
     MqttClient client(connection, real_now);
     std::set<int> acknowledged;
     QObject::connect(&client, &MqttClient::acknowledged_signal, [&](int id) { acknowledged.insert(id); });
-    ASSERT_TRUE(wait_until([&] { return client.state() == LinkState::Connected && subscriber.subscribed(); }));
+    // Connected, and its "online" acknowledged.
+    ASSERT_TRUE(wait_until([&] { return client.state() == LinkState::Connected && !acknowledged.empty(); }));
 
     client.begin_burst();
     std::set<int> sent;
     for (const char* topic : {"burst/a", "burst/b", "burst/c"})
         sent.insert(client.publish(QString::fromLatin1(topic), "23.5", 1, false).value());
     client.end_burst(1h);
-    ASSERT_TRUE(wait_until([&] { return subscriber.messages().size() == 3; }));
-    // The broker has answered everything and waits: its acknowledgements are
-    // in the socket, and the event loop leaves them there.
-    broker.wait_idle();
+    // Every acknowledgement has come, and the event loop leaves them unread.
+    ASSERT_TRUE(wait_until([&] { return unread_bytes_from(broker.port()) >= 12; }));
     QCoreApplication::processEvents();
     for (const int id : sent)
         EXPECT_FALSE(acknowledged.count(id)) << id;
     client.begin_burst();
     for (const int id : sent)
         EXPECT_TRUE(acknowledged.count(id)) << id;
+    EXPECT_EQ(unread_bytes_from(broker.port()), 0);
 
     // No burst follows this one's: its acknowledgement comes after the hold.
     const int last = client.publish(QStringLiteral("burst/d"), "23.6", 1, false).value();
     client.end_burst(10ms);
     EXPECT_TRUE(wait_until([&] { return acknowledged.count(last) == 1; }));
-    EXPECT_TRUE(wait_until([&] { return subscriber.messages().size() == 4; }));
 }
 
 class RefusalTest : public BrokerTest, public ::testing::WithParamInterface<MqttVersion> {};
