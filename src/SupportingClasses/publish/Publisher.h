@@ -107,8 +107,8 @@ private:
     LocalOffsets offsets_;
     // Readings go to their outboxes at once and to the broker together,
     // about every 100 ms (at once after a quiet spell): five sensors at
-    // "100ms" cost the link a burst and the program about one wake for the
-    // acknowledgements per 100 ms, rather than fifty of each a second.
+    // "100ms" cost the link one send per 100 ms, whose acknowledgements are
+    // read in the next one's wake, rather than fifty sends and wakes a second.
     static constexpr int send_pace_ms = 100;
     FramePacer sending_{[this] { send_all_waiting(); }, send_pace_ms};
 };
